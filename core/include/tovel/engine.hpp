@@ -1,0 +1,37 @@
+// The conversion engine: a picture reduced to w x h cells becomes a grid of palette indices.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tovel/colour.hpp"
+
+namespace tovel {
+
+// One conversion request. Absent texts are empty, absent lists are empty, absent flags false.
+struct Request {
+  std::string method;       // "cartoon", "photo", "strong", "raw"
+  bool anime = false;
+  std::vector<uint8_t> strokes;   // one byte per cell, or empty
+  std::vector<uint8_t> coverage;  // RGBA per cell, or empty
+  std::string difficulty;   // "", "easy", "detail"
+  bool protect = false;
+  double strength = 0;
+  int maxColors = 0;        // 0 = no cap
+  std::string profile;      // "", "face", "pet"
+  double tolerance = 43;
+  int w = 0, h = 0;
+  std::vector<uint8_t> data;  // RGBA, w*h*4 bytes
+  Palette palette;
+  std::vector<int> allow;     // ascending indices into palette
+  std::string dither;         // "", "fs", "at"
+  double contrast = 0;
+  double bright = 0;
+  bool remove = false;
+  bool clean = false;
+};
+
+// Row-major cells, -1 for empty, else a member of (the possibly narrowed) allow.
+std::vector<int16_t> convert(const Request& request);
+
+}  // namespace tovel
