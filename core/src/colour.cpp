@@ -1,12 +1,113 @@
-// sRGB to Oklab and nearest-colour mapping.
+// sRGB to Oklab, nearest-colour mapping, and table naming.
+#include <limits>
+
+#include "detmath.hpp"
+#include "oklab.hpp"
 #include "tovel/colour.hpp"
 
 namespace tovel {
+
+namespace {
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+Lab swatchLab(const Swatch& s) {
+  std::array<int, 3> c{0, 0, 0};
+  if (!parseHex(s.hex, c)) c = {0, 0, 0};
+  return lab(c[0], c[1], c[2]);
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+bool parseHex(std::string_view hex, std::array<int, 3>& rgb) {
+  if (hex.size() != 7 || hex[0] != '#') return false;
+  std::array<int, 3> out{};
+  for (int k = 0; k < 3; ++k) {
+    int hi = hexDigit(hex[1 + 2 * k]), lo = hexDigit(hex[2 + 2 * k]);
+    if (hi < 0 || lo < 0) return false;
+    out[k] = hi * 16 + lo;
+  }
+  rgb = out;
+  return true;
+}
+
+double srgbDecode(double v) {
+  double x = v / 255;
+  if (x <= 0.04045) return x / 12.92;
+  return detPow((x + 0.055) / 1.055, 2.4);
+}
+
+Lab labFromLinear(double r, double g, double b) {
+  double l = 0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b;
+  double m = 0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b;
+  double s = 0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b;
+  double l_ = detCbrt(l), m_ = detCbrt(m), s_ = detCbrt(s);
+  return {0.2104542553 * l_ + 0.793617785 * m_ + -0.0040720468 * s_,
+          1.9779984951 * l_ + -2.428592205 * m_ + 0.4505937099 * s_,
+          0.0259040371 * l_ + 0.7827717662 * m_ + -0.808675766 * s_};
+}
+
+Lab lab(double r, double g, double b) {
+  return labFromLinear(srgbDecode(r), srgbDecode(g), srgbDecode(b));
+}
+
+std::vector<int> nearest(const Palette& from, const Palette& to) {
+  std::vector<Lab> targets;
+  targets.reserve(to.size());
+  for (const Swatch& s : to) targets.push_back(swatchLab(s));
+  std::vector<int> out;
+  out.reserve(from.size());
+  for (const Swatch& s : from) {
+    Lab c = swatchLab(s);
+    double best = std::numeric_limits<double>::infinity();
+    int index = 0;
+    for (size_t j = 0; j < targets.size(); ++j) {
+      double dL = c.L - targets[j].L, da = c.a - targets[j].a, db = c.b - targets[j].b;
+      double d = dL * dL + da * da + db * db;
+      if (d < best) {
+        best = d;
+        index = static_cast<int>(j);
+      }
+    }
+    out.push_back(index);
+  }
+  return out;
+}
 
 const Palette* builtinTable(std::string_view key) {
   for (const auto& [k, p] : builtinTables())
     if (k == key) return &p;
   return nullptr;
+}
+
+std::string stockBrand(std::string_view key) {
+  if (key == standard221) return "MARD 221";
+  return std::string(key);
+}
+
+std::string paletteName(std::string_view key) {
+  if (key == "MARD 221") return "MARD 221 \u00b7 \u65e7\u7248";  // 旧版
+  return std::string(key);
+}
+
+bool craftOffers(int craft, std::string_view key) {
+  bool thread = startsWith(key, "DMC"), brick = startsWith(key, "Brick");
+  switch (craft) {
+    case 0: return !thread && !brick;
+    case 1:
+    case 2: return thread;
+    case 3: return brick;
+    default: return false;
+  }
 }
 
 }  // namespace tovel
