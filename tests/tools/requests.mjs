@@ -1,0 +1,161 @@
+// A fixed variety of conversion requests for comparing builds: every look, level, dither, removal,
+// profile and cap, pictures of several kinds and sizes, several palettes and allow lists.
+// Everything comes from a seeded generator, so the same requests come out on every run.
+
+export function rng(seed) {
+  let s = seed >>> 0;
+  return () => {
+    s = (s + 0x6d2b79f5) >>> 0;
+    let t = s;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+const clamp = (v) => Math.max(0, Math.min(255, Math.round(v)));
+
+// RGBA bytes of a w x h picture of one kind.
+export function picture(kind, w, h, rand) {
+  const d = new Array(w * h * 4).fill(255);
+  const put = (i, r, g, b, a = 255) => { d[4 * i] = clamp(r); d[4 * i + 1] = clamp(g); d[4 * i + 2] = clamp(b); d[4 * i + 3] = a; };
+  const cx = w / 2, cy = h / 2, rad = Math.min(w, h) / 3;
+  const hues = [[230, 60, 50], [40, 120, 220], [250, 210, 60], [60, 170, 90], [240, 190, 170]];
+  for (let y = 0; y < h; y++) for (let x = 0; x < w; x++) {
+    const i = y * w + x, n = () => (rand() - 0.5) * 24;
+    const dist = Math.hypot(x - cx, y - cy);
+    switch (kind) {
+      case 'photo':
+        put(i, 255 * x / w + n(), 255 * y / h + n(), 128 + 80 * Math.sin((x + y) / 5) + n());
+        break;
+      case 'cartoon': {
+        const edge = Math.abs(dist - rad) < 0.8 || x === Math.floor(w / 4);
+        const c = edge ? [20, 20, 25] : dist < rad ? hues[(x >> 3) % 5] : [250, 250, 245];
+        put(i, c[0], c[1], c[2]);
+        break;
+      }
+      case 'anime': {
+        const outline = Math.abs(dist - rad) < 0.6;
+        const eye = Math.hypot(x - cx + rad / 3, y - cy + rad / 4) < rad / 6 || Math.hypot(x - cx - rad / 3, y - cy + rad / 4) < rad / 6;
+        const c = outline ? [35, 25, 30] : eye ? [60, 90, 160] : dist < rad ? [248, 214, 196] : [240, 240, 250];
+        put(i, c[0], c[1], c[2]);
+        break;
+      }
+      case 'mono': {
+        const g = (x + y) % 7 === 0 ? 15 : 240 - 200 * y / h + n();
+        put(i, g, g, g);
+        break;
+      }
+      case 'ink': {
+        const line = x === Math.floor(w / 3) || y === Math.floor(h / 2) || Math.abs(x - y) < 1;
+        const g = line ? 30 : 246 + n() / 6;
+        put(i, g, g, g + (line ? 0 : 3));
+        break;
+      }
+      case 'alpha': {
+        const a = dist < rad ? 255 : [0, 60, 104, 109, 130][(x + y) % 5];
+        put(i, 200 - x * 3, 90 + y * 2, 140, a);
+        break;
+      }
+      default: { // backdrop: a flat backdrop with a subject, for background removal
+        const c = dist < rad ? hues[(y >> 2) % 5] : [200 + n() / 4, 220 + n() / 4, 235];
+        put(i, c[0], c[1], c[2]);
+      }
+    }
+  }
+  return d;
+}
+
+// Area means that differ a little from the point samples, and a sparse stroke map.
+function coverageOf(data, rand) {
+  return data.map((v, k) => (k % 4 === 3 ? v : clamp(v + (rand() - 0.5) * 10)));
+}
+function strokesOf(data) {
+  const out = [];
+  for (let i = 0; i < data.length; i += 4) out.push(data[i] + data[i + 1] + data[i + 2] < 150 ? 1 : 0);
+  return out;
+}
+
+const pick = (rand, list) => list[Math.floor(rand() * list.length)];
+
+// tables: { key: [[code, hex]...] } of the built-in tables.
+export function requests(tables) {
+  const rand = rng(20240601);
+  const custom = [['K1', '#000000'], ['K2', '#ffffff'], ['K3', '#ff0000'], ['K4', '#FFFFFF'], ['K5', '#7f7f7f'], ['K6', '#2040c0']];
+  const palettes = [['MARD 291', tables['MARD 291']], ['MARD 221 · 通用', tables['MARD 221 · 通用']],
+    ['COCO 291', tables['COCO 291']], ['DMC 常用色', tables['DMC 常用色']], ['custom', custom]];
+  const allowOf = (pal, how) => {
+    const all = pal.map((_, i) => i);
+    if (how === 'half') return all.filter((i) => i % 2 === 0);
+    if (how === 'first') return all.slice(0, 12);
+    if (how === 'one') return [Math.floor(pal.length / 2)];
+    if (how === 'none') return [];
+    return all;
+  };
+  const out = [];
+  const add = (look, extra = {}) => {
+    const [palName, palette] = extra.paletteName ? palettes.find((p) => p[0] === extra.paletteName) : pick(rand, palettes);
+    const kind = extra.kind || pick(rand, ['photo', 'cartoon', 'anime', 'mono', 'ink', 'alpha', 'backdrop']);
+    const [w, h] = extra.size || pick(rand, [[32, 24], [24, 32], [40, 40], [17, 29], [48, 36]]);
+    const data = picture(kind, w, h, rand);
+    const req = {
+      method: look.method, anime: look.anime, difficulty: look.difficulty,
+      protect: rand() < 0.5, strength: pick(rand, [0, 30, 55, 100]),
+      maxColors: pick(rand, [0, 0, 1, 2, 8, 20, 36, 291]), profile: pick(rand, ['', '', 'face', 'pet']),
+      tolerance: pick(rand, [5, 43, 43, 120]), w, h, data, palette,
+      allow: allowOf(palette, pick(rand, ['all', 'all', 'all', 'half', 'first', 'one'])),
+      dither: look.dither, contrast: pick(rand, [0, 0, -70, 35, 100]), bright: pick(rand, [0, 0, -90, 20.5, 90]),
+      remove: rand() < 0.4, clean: rand() < 0.5,
+    };
+    if (rand() < 0.5) req.coverage = coverageOf(data, rand);
+    if (rand() < 0.5) req.strokes = strokesOf(data);
+    Object.assign(req, extra.fields || {});
+    for (const k of Object.keys(req)) if (req[k] === undefined) delete req[k];
+    out.push({ name: `${out.length} ${look.method}/${look.anime ? 'anime' : '-'}/${look.difficulty || 'mid'}/${look.dither || 'none'} ${kind} ${w}x${h} ${palName}`, req });
+  };
+  // Every look at every level with every dither.
+  for (const method of ['cartoon', 'photo', 'strong', 'raw', undefined])
+    for (const difficulty of ['', 'easy', 'detail'])
+      for (const dither of ['', 'fs', 'at']) add({ method, difficulty, dither });
+  // The anime look, and the easy chain on anime and mono pictures with and without protect.
+  for (const difficulty of ['', 'easy', 'detail'])
+    for (const protect of [true, false])
+      for (const kind of ['anime', 'mono', 'ink'])
+        add({ method: 'cartoon', anime: kind === 'anime', difficulty, dither: '' }, { kind, fields: { protect, maxColors: pick(rand, [0, 2, 12]) } });
+  // A mono picture on neutrals only, so the guard narrows `allow`.
+  add({ method: 'cartoon', difficulty: 'easy', dither: '' }, { kind: 'mono', paletteName: 'custom', fields: { allow: [0, 1, 3, 4] } });
+  // Removal, profiles and caps on their own.
+  for (const tolerance of [5, 43, 120]) add({ method: 'photo', difficulty: '', dither: '' }, { kind: 'backdrop', fields: { remove: true, tolerance } });
+  for (const profile of ['face', 'pet']) for (const method of ['photo', 'raw']) add({ method, difficulty: '', dither: '' }, { fields: { profile } });
+  for (const maxColors of [1, 2, 5, 36, 291]) add({ method: 'cartoon', difficulty: '', dither: '' }, { paletteName: 'MARD 291', fields: { maxColors, strength: 0 } });
+  // Shapes at the edges: one cell, one row, one column, an empty allow, an empty picture.
+  add({ method: 'cartoon', difficulty: '', dither: '' }, { size: [1, 1] });
+  add({ method: 'raw', difficulty: '', dither: 'fs' }, { size: [1, 1] });
+  add({ method: 'photo', difficulty: 'detail', dither: '' }, { size: [37, 1], fields: { remove: true } });
+  add({ method: 'strong', difficulty: '', dither: 'at' }, { size: [1, 23], fields: { remove: true } });
+  add({ method: 'photo', difficulty: '', dither: '' }, { fields: { allow: [] } });
+  add({ method: 'cartoon', difficulty: 'easy', dither: '' }, { kind: 'alpha', fields: { data: new Array(20 * 10 * 4).fill(0), w: 20, h: 10, coverage: undefined, strokes: undefined } });
+  // The home page's sample request: only the fields it sends.
+  const sample = { ...out[0].req };
+  out.push({ name: 'sample card', req: { data: sample.data, w: sample.w, h: sample.h, palette: sample.palette, allow: sample.palette.map((_, i) => i), method: 'cartoon', maxColors: 20, strength: 30, protect: true, bright: 0, contrast: 0 } });
+  for (const r of out) for (const k of Object.keys(r.req)) if (r.req[k] === undefined) delete r.req[k];
+  return out;
+}
+
+// Requests the engine must refuse, each with a different first problem.
+export function badRequests(good) {
+  const base = { ...good };
+  delete base.coverage;
+  delete base.strokes;
+  const patches = [
+    { bright: undefined }, { contrast: undefined }, { w: 0 }, { h: 501 }, { w: 2.5 },
+    { data: base.data.slice(1) }, { coverage: [1, 2, 3] }, { strokes: [1] }, { allow: [0, 100000] },
+    { allow: [3, 1] }, { palette: [['A', '#12345Z']] }, { palette: [['A']] }, { method: 7 }, { anime: 1 },
+    { maxColors: -3 }, { maxColors: 2.5 }, { strength: '1' }, { data: base.data.map((v, k) => (k === 5 ? 256 : v)) },
+  ];
+  return patches.map((p) => {
+    const r = { ...base, ...p };
+    for (const k of Object.keys(r)) if (r[k] === undefined) delete r[k];
+    return r;
+  });
+}

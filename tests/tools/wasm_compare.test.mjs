@@ -1,0 +1,99 @@
+// The WebAssembly build under node must give exactly what the native harness gives: the same cells
+// for a variety of requests, the same Oklab values, the same nearest maps and the same refusals.
+import { test, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { createRequire } from 'node:module';
+import { readFileSync } from 'node:fs';
+import { requests, badRequests, rng } from './requests.mjs';
+
+const engine = process.env.TOVEL_ENGINE;
+const wasm = createRequire(import.meta.url)(process.env.TOVEL_WASM);
+const tables = JSON.parse(readFileSync(new URL('../../data/palettes/tables.json', import.meta.url), 'utf8'));
+
+function native(args, input = '') {
+  return new Promise((resolve, reject) => {
+    const child = spawn(engine, args);
+    let out = '', err = '';
+    child.stdout.on('data', (c) => (out += c));
+    child.stderr.on('data', (c) => (err += c));
+    child.on('error', reject);
+    child.on('close', (status) => resolve({ status, out, err }));
+    child.stdin.on('error', () => {}); // commands without input may exit before reading it
+    child.stdin.end(input);
+  });
+}
+
+// Runs jobs with a few native processes at a time, keeping the results in order.
+async function pool(jobs, width = 8) {
+  const results = new Array(jobs.length);
+  let next = 0;
+  await Promise.all(Array.from({ length: width }, async () => {
+    while (next < jobs.length) {
+      const k = next++;
+      results[k] = await jobs[k]();
+    }
+  }));
+  return results;
+}
+
+// Typed arrays for some requests, as the page sends them.
+function typed(req, k) {
+  if (k % 3 !== 1) return req;
+  const r = { ...req, data: Uint8ClampedArray.from(req.data), allow: Int32Array.from(req.allow) };
+  if (req.coverage) r.coverage = Uint8Array.from(req.coverage);
+  if (req.strokes) r.strokes = Uint8Array.from(req.strokes);
+  return r;
+}
+
+before(() => wasm.engineReady);
+
+test('convert gives the same cells', async () => {
+  const cases = requests(tables);
+  const answers = await pool(cases.map(({ req }) => () => native(['convert'], JSON.stringify(req))));
+  cases.forEach(({ name, req }, k) => {
+    const a = answers[k];
+    assert.equal(a.status, 0, `${name}: native failed: ${a.err}`);
+    const mine = Array.from(wasm.convert(typed(req, k)));
+    const theirs = JSON.parse(a.out);
+    assert.equal(mine.length, req.w * req.h, name);
+    const at = mine.findIndex((v, i) => v !== theirs[i]);
+    assert.equal(at, -1, `${name}: cell ${at} is ${mine[at]} in wasm, ${theirs[at]} native`);
+  });
+});
+
+test('convert refuses the same requests with the same problem', async () => {
+  const bad = badRequests(requests(tables)[0].req);
+  const answers = await pool(bad.map((req) => () => native(['convert'], JSON.stringify(req))));
+  bad.forEach((req, k) => {
+    const a = answers[k];
+    assert.equal(a.status, 2, `request ${k}: native accepted it`);
+    assert.throws(() => wasm.convert(req), (e) => e instanceof Error && `tovel-engine: ${e.message}\n` === a.err,
+      `request ${k}: native says ${a.err}`);
+  });
+});
+
+test('lab gives the same values', async () => {
+  const rand = rng(7);
+  const triples = [];
+  for (let v = 0; v < 256; v += 5) triples.push([v, v, v], [v, 255 - v, 0]);
+  for (let k = 0; k < 150; k++) triples.push([rand() * 255, rand() * 255, Math.floor(rand() * 256)]);
+  // The harness prints 9 decimals; a negative zero prints as "-0" natively only.
+  const fixed = (x) => { const s = x.toFixed(9); return /^-0\.0+$/.test(s) ? s.slice(1) : s; };
+  const answers = await pool(triples.map((t) => () => native(['lab', ...t.map(String)])));
+  triples.forEach((t, k) => {
+    assert.equal(answers[k].status, 0, answers[k].err);
+    const theirs = answers[k].out.trim().split(' ').map((s) => fixed(Number(s)));
+    assert.deepEqual(wasm.lab(...t).map(fixed), theirs, `lab(${t})`);
+  });
+});
+
+test('nearest gives the same maps between the built-in tables', async () => {
+  const keys = Object.keys(tables);
+  const pairs = keys.flatMap((from) => keys.map((to) => [from, to]));
+  const answers = await pool(pairs.map(([from, to]) => () => native(['nearest'], JSON.stringify({ from: tables[from], to: tables[to] }))));
+  pairs.forEach(([from, to], k) => {
+    assert.equal(answers[k].status, 0, answers[k].err);
+    assert.deepEqual(wasm.nearest(tables[from], tables[to]), JSON.parse(answers[k].out), `${from} onto ${to}`);
+  });
+});

@@ -1,0 +1,57 @@
+#include "request_check.hpp"
+
+#include <array>
+#include <cmath>
+
+namespace tovel {
+
+namespace {
+
+std::string sizeProblem(const char* name, size_t have, size_t want, const char* unit) {
+  return "`" + std::string(name) + "` must hold " + std::to_string(want) + " " + unit + ", not " +
+         std::to_string(have);
+}
+
+}  // namespace
+
+std::string paletteProblem(const Palette& palette, const std::string& name) {
+  if (palette.size() > maxPaletteSize)
+    return "`" + name + "` has more than " + std::to_string(maxPaletteSize) + " colours";
+  std::array<int, 3> rgb{};
+  for (size_t i = 0; i < palette.size(); ++i)
+    if (!parseHex(palette[i].hex, rgb))
+      return "`" + name + "[" + std::to_string(i) + "]` colour is not of the form #RRGGBB";
+  return "";
+}
+
+std::string requestProblem(const Request& r) {
+  if (r.w < 1 || r.w > maxSide) return "`w` must be from 1 to 500";
+  if (r.h < 1 || r.h > maxSide) return "`h` must be from 1 to 500";
+  const size_t cells = static_cast<size_t>(r.w) * r.h;
+  if (r.data.size() != cells * 4) return sizeProblem("data", r.data.size(), cells * 4, "bytes (w*h*4)");
+  if (!r.coverage.empty() && r.coverage.size() != cells * 4)
+    return sizeProblem("coverage", r.coverage.size(), cells * 4, "bytes (w*h*4)");
+  if (!r.strokes.empty() && r.strokes.size() != cells)
+    return sizeProblem("strokes", r.strokes.size(), cells, "bytes (w*h)");
+  std::string bad = paletteProblem(r.palette, "palette");
+  if (!bad.empty()) return bad;
+  for (size_t k = 0; k < r.allow.size(); ++k) {
+    const int index = r.allow[k];
+    if (index < 0 || static_cast<size_t>(index) >= r.palette.size())
+      return "`allow[" + std::to_string(k) + "]` = " + std::to_string(index) + " is outside the palette (" +
+             std::to_string(r.palette.size()) + " colours)";
+    if (k > 0 && index <= r.allow[k - 1])
+      return "`allow` must be in ascending order without repeats (at `allow[" + std::to_string(k) + "]`)";
+  }
+  if (r.maxColors < 0) return "`maxColors` must not be negative";
+  const struct {
+    const char* name;
+    double value;
+  } numbers[] = {{"strength", r.strength}, {"tolerance", r.tolerance}, {"contrast", r.contrast},
+                 {"bright", r.bright}};
+  for (const auto& n : numbers)
+    if (!std::isfinite(n.value)) return "`" + std::string(n.name) + "` must be a finite number";
+  return "";
+}
+
+}  // namespace tovel

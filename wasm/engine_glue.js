@@ -1,0 +1,241 @@
+// The page's engine: the conversion engine compiled to WebAssembly with this glue around it.
+//
+// As a plain <script> it defines the page-wide functions
+//   lab(r, g, b)            -> [L, a, b]
+//   nearest(from, to)       -> list of indices into `to` (both lists of [code, hex])
+//   convert(request)        -> Int16Array of w*h cells, -1 empty, else a palette index
+// and the promise `engineReady`, which resolves once they can be called (it rejects when the
+// WebAssembly cannot be instantiated). Every problem is thrown as an Error with a one-line text.
+// As a Worker it answers each message (a ConversionRequest) with one message holding the cells
+// (an Int16Array); a failure, a failed instantiation included, is thrown so that it reaches the page
+// as the worker's error event. Under node, require() gives the same functions and `engineReady`.
+var engineModule = null;
+var engineReady = createEngineModule({}).then(function (m) {
+  engineModule = m;
+  return true;
+}, function (e) {
+  throw new Error('the engine could not start: ' + ((e && e.message) || e));
+});
+// Those who never wait for the engine must not see an unhandled rejection; waiters still see it.
+engineReady.catch(function () {});
+
+function ready() {
+  if (!engineModule) throw new Error('the engine is not ready yet (wait for engineReady)');
+  return engineModule;
+}
+
+// Heap blocks of one call, freed together.
+function Arena(m) {
+  this.m = m;
+  this.blocks = [];
+}
+Arena.prototype.alloc = function (bytes) {
+  var p = this.m._malloc(bytes > 0 ? bytes : 1);
+  if (!p) throw new Error('the engine is out of memory');
+  this.blocks.push(p);
+  return p;
+};
+Arena.prototype.free = function () {
+  for (var i = 0; i < this.blocks.length; i++) this.m._free(this.blocks[i]);
+  this.blocks = [];
+};
+Arena.prototype.text = function (s) {
+  var n = this.m.lengthBytesUTF8(s);
+  var p = this.alloc(n + 1);
+  this.m.stringToUTF8(s, p, n + 1);
+  return [p, n];
+};
+Arena.prototype.bytes = function (list) {
+  var p = this.alloc(list.length);
+  this.m.HEAPU8.set(list, p);
+  return p;
+};
+Arena.prototype.ints = function (list) {
+  var p = this.alloc(list.length * 4);
+  this.m.HEAP32.set(list, p >> 2);
+  return p;
+};
+Arena.prototype.palette = function (hexes) {
+  var p = this.alloc(hexes.length * 7), heap = this.m.HEAPU8;
+  for (var i = 0; i < hexes.length; i++)
+    for (var k = 0; k < 7; k++) heap[p + 7 * i + k] = hexes[i].charCodeAt(k);
+  return p;
+};
+
+function field(name) {
+  return '`' + name + '`';
+}
+function given(v) {
+  return v !== undefined && v !== null;
+}
+function isList(v) {
+  return Array.isArray(v) || (ArrayBuffer.isView(v) && !(v instanceof DataView));
+}
+
+function optText(req, name) {
+  var v = req[name];
+  if (!given(v)) return '';
+  if (typeof v !== 'string') throw new Error(field(name) + ' must be a text');
+  return v;
+}
+function optFlag(req, name) {
+  var v = req[name];
+  if (!given(v)) return false;
+  if (typeof v !== 'boolean') throw new Error(field(name) + ' must be true or false');
+  return v;
+}
+function number(v, name) {
+  if (typeof v !== 'number') throw new Error(field(name) + ' must be a number');
+  return v;
+}
+function required(req, name) {
+  var v = req[name];
+  if (!given(v)) throw new Error('missing required field ' + field(name));
+  return v;
+}
+// A list of bytes; typed byte arrays are taken as they are, other lists are checked value by value.
+function byteList(v, name) {
+  if (!isList(v)) throw new Error(field(name) + ' must be a list of bytes');
+  if (v instanceof Uint8Array || v instanceof Uint8ClampedArray) return v;
+  for (var k = 0; k < v.length; k++)
+    if ((v[k] & 255) !== v[k]) throw new Error('`' + name + '[' + k + ']` must be an integer from 0 to 255');
+  return v;
+}
+function optBytes(req, name) {
+  return given(req[name]) ? byteList(req[name], name) : [];
+}
+function sideField(req, name) {
+  var v = required(req, name);
+  if (!Number.isInteger(v) || v < 1 || v > 500) throw new Error(field(name) + ' must be an integer from 1 to 500');
+  return v;
+}
+function intList(v, name) {
+  if (!isList(v)) throw new Error(field(name) + ' must be a list of integers');
+  for (var k = 0; k < v.length; k++)
+    if (!Number.isInteger(v[k]) || (v[k] | 0) !== v[k])
+      throw new Error('`' + name + '[' + k + ']` must be an integer');
+  return v;
+}
+// The colours of a list of [code, hex] pairs; the engine checks the digits.
+function hexList(list, name) {
+  if (!Array.isArray(list)) throw new Error(field(name) + ' must be a list of [code, hex] pairs');
+  var out = [];
+  for (var k = 0; k < list.length; k++) {
+    var pair = list[k];
+    if (!Array.isArray(pair) || pair.length !== 2 || typeof pair[0] !== 'string' || typeof pair[1] !== 'string')
+      throw new Error('`' + name + '[' + k + ']` must be a [code, hex] pair of texts');
+    if (!/^#[\x21-\x7e]{6}$/.test(pair[1])) throw new Error('`' + name + '[' + k + ']` colour is not of the form #RRGGBB');
+    out.push(pair[1]);
+  }
+  return out;
+}
+function check(m, status) {
+  if (status !== 0) throw new Error(m.UTF8ToString(m._tovel_error()));
+}
+
+function lab(r, g, b) {
+  var m = ready();
+  var names = ['R', 'G', 'B'], values = [r, g, b];
+  for (var i = 0; i < 3; i++)
+    if (typeof values[i] !== 'number' || !(values[i] >= 0 && values[i] <= 255))
+      throw new Error(names[i] + ' must be a number from 0 to 255');
+  var p = m._tovel_lab(r, g, b) >> 3;
+  return [m.HEAPF64[p], m.HEAPF64[p + 1], m.HEAPF64[p + 2]];
+}
+
+function nearest(from, to) {
+  var m = ready();
+  var fromHex = hexList(from, 'from'), toHex = hexList(to, 'to');
+  var arena = new Arena(m);
+  try {
+    var f = arena.palette(fromHex), t = arena.palette(toHex), out = arena.alloc(fromHex.length * 4);
+    check(m, m._tovel_nearest(f, fromHex.length, t, toHex.length, out));
+    return Array.from(m.HEAP32.subarray(out >> 2, (out >> 2) + fromHex.length));
+  } finally {
+    arena.free();
+  }
+}
+
+function convert(req) {
+  var m = ready();
+  if (typeof req !== 'object' || req === null || Array.isArray(req)) throw new Error('the request must be a JSON object');
+  // Read in the order the native harness reads, so both name the same first problem.
+  var method = optText(req, 'method');
+  var anime = optFlag(req, 'anime');
+  var strokes = optBytes(req, 'strokes');
+  var coverage = optBytes(req, 'coverage');
+  var difficulty = optText(req, 'difficulty');
+  var protect = optFlag(req, 'protect');
+  var strength = given(req.strength) ? number(req.strength, 'strength') : 0;
+  var maxColors = 0;
+  if (given(req.maxColors)) {
+    maxColors = req.maxColors;
+    if (!Number.isInteger(maxColors) || maxColors < 0 || maxColors > 2147483647)
+      throw new Error('`maxColors` must be an integer of at least 0');
+  }
+  var profile = optText(req, 'profile');
+  var tolerance = given(req.tolerance) ? number(req.tolerance, 'tolerance') : 43;
+  var w = sideField(req, 'w'), h = sideField(req, 'h');
+  var data = byteList(required(req, 'data'), 'data');
+  var palette = hexList(required(req, 'palette'), 'palette');
+  var allow = intList(required(req, 'allow'), 'allow');
+  var dither = optText(req, 'dither');
+  var contrast = number(required(req, 'contrast'), 'contrast');
+  var bright = number(required(req, 'bright'), 'bright');
+  var remove = optFlag(req, 'remove');
+  var clean = optFlag(req, 'clean');
+
+  var arena = new Arena(m);
+  try {
+    var t = [arena.text(method), arena.text(difficulty), arena.text(profile), arena.text(dither)];
+    var pStrokes = arena.bytes(strokes), pCoverage = arena.bytes(coverage), pData = arena.bytes(data);
+    var pPalette = arena.palette(palette), pAllow = arena.ints(allow), pOut = arena.alloc(w * h * 2);
+    check(m, m._tovel_convert(t[0][0], t[0][1], anime, pStrokes, strokes.length, pCoverage, coverage.length,
+      t[1][0], t[1][1], protect, strength, maxColors, t[2][0], t[2][1], tolerance, w, h, pData, data.length,
+      pPalette, palette.length, pAllow, allow.length, t[3][0], t[3][1], contrast, bright, remove, clean, pOut));
+    return m.HEAP16.slice(pOut >> 1, (pOut >> 1) + w * h);
+  } finally {
+    arena.free();
+  }
+}
+
+var engineApi = { lab: lab, nearest: nearest, convert: convert, engineReady: engineReady };
+
+var onNode = typeof module === 'object' && module.exports && typeof process === 'object' && !!(process.versions && process.versions.node);
+var inWorker = !onNode && typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScope;
+
+if (onNode) {
+  module.exports = engineApi;
+} else if (inWorker) {
+  // Requests that arrive before the engine is ready wait in order; their failures are thrown from a
+  // timer so that they still become the worker's error event.
+  var waiting = [];
+  var answer = function (req) {
+    var cells = convert(req);
+    self.postMessage(cells, [cells.buffer]);
+  };
+  var later = function (req) {
+    try {
+      answer(req);
+    } catch (e) {
+      setTimeout(function () { throw e; });
+    }
+  };
+  engineReady.then(function () {
+    var queue = waiting;
+    waiting = null;
+    queue.forEach(later);
+  }, function (e) {
+    var queue = waiting;
+    waiting = null;
+    queue.forEach(function () { setTimeout(function () { throw e; }); });
+    self.onmessage = function () { throw e; };
+  });
+  self.onmessage = function (event) {
+    if (waiting) waiting.push(event.data);
+    else answer(event.data);
+  };
+} else {
+  var page = typeof globalThis !== 'undefined' ? globalThis : self;
+  for (var name in engineApi) page[name] = engineApi[name];
+}
