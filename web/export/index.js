@@ -1,0 +1,2 @@
+// The sheet renderer (raster sheet, finished-look picture, PDF) is built here.
+export {};

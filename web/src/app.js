@@ -1,0 +1,14 @@
+// The page's main module. Its exports are the page-wide helpers and state, for the later parts and for
+// a console.
+import "./parts.js";
+import { start } from "./startup.js";
+
+export { $, all, glyph, iconsInPage, press, level, toast, hideToast, dialog, close, field, fits, narrow, onNarrow } from "./dom.js";
+export { env } from "./env.js";
+export { hooks, provide, emptyHooks, onWire } from "./hooks.js";
+export { S } from "./state.js";
+export { newId } from "./ids.js";
+export { sampleImage } from "./sample.js";
+export { show, go, heading, opening, pages, steps } from "./nav.js";
+
+start();

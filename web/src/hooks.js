@@ -1,0 +1,79 @@
+// Operations the frame calls but later parts of the page own. Each part fills its hooks with provide();
+// until then a hook does nothing (or answers its stated default).
+
+const defaults = {
+  /** Saves the open work as the working copy (nothing without a grid). */
+  persist() {},
+  /** Fills the home page's work cards. */
+  renderHome() {},
+  /** Fills the preparation page. */
+  renderPrep() {},
+  /** Prepares the export form and its preview. */
+  enterExport() {},
+  /** Moves `at` off a completed board to the next unfinished one. */
+  firstBoard() {},
+  /** Fills the assembly panel and paints the current board. */
+  renderMake() {},
+  /** Shows or hides the merge hint. */
+  renderHint() {},
+  /** Leaves real size, zoom 1, no pan, places and repaints the board. */
+  resetView() {},
+  /** Draws the source picture for the comparison. */
+  drawRaw() {},
+  /** Starts the previews of the look and level cards. */
+  scout() {},
+  /** Draws the home page's sample picture over its beads. */
+  drawDemo() {},
+  /** Loads the custom kits into `palettes`, wires the kit and QR dialogs. */
+  initWorkshop() {},
+  /** Selects the craft and fills the palette choice. */
+  setMode(craft) {},
+  /** Brings the settings panel's captions and states up to date. */
+  labels() {},
+  /** Converts `source` into a new grid; its installed answer calls opening() while on home and not opened. */
+  generate(fresh) {},
+  /** Library identity repair and the legacy import, before the start-up choice. */
+  repairLibrary() {},
+  /**
+   * The start-up choice: restores a stored work and answers true, or answers false when there is none
+   * (the frame then converts the sample with generate(true)). May be async.
+   */
+  startChoice() { return false; },
+  /** Registers or removes the offline worker as the environment asks. */
+  offlineRules() {},
+  /** The assembly panel's progress line, shown as the narrow header's status line on the assembly page. */
+  completed() { return ""; },
+  /** True while a pencil or eraser stroke is in progress. */
+  stroking() { return false; },
+};
+
+/** The named hooks; call them as hooks.persist() and so on. */
+export const hooks = { ...defaults };
+
+const filled = new Set();
+
+/** Fills hooks by name, e.g. provide({ persist, renderHome }). An unknown name is a programming error. */
+export function provide(parts) {
+  for (const [name, fn] of Object.entries(parts)) {
+    if (!(name in defaults)) throw new Error(`unknown hook ${name}`);
+    if (typeof fn !== "function") throw new Error(`hook ${name} is not a function`);
+    hooks[name] = fn;
+    filled.add(name);
+  }
+}
+
+/** Names of the hooks nobody has filled yet. */
+export function emptyHooks() {
+  return Object.keys(defaults).filter((name) => !filled.has(name));
+}
+
+const wirings = [];
+
+/** Registers a part's handler wiring; start-up runs them in registration order, after the state is set. */
+export function onWire(fn) {
+  wirings.push(fn);
+}
+
+export function runWirings() {
+  for (const fn of wirings) fn();
+}

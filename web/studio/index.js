@@ -1,0 +1,3 @@
+// The studio module: board plan, tallies, budget and the colour tables' helpers.
+export * from "./plan.js";
+export * from "./colours.js";
