@@ -97,3 +97,18 @@ test("a new scout ends the running previews; an error stops them quietly", () =>
   assert.deepEqual(got, []);
   assert.equal(ws[1].terminated, true);
 });
+
+test("a page-thread engine that is still starting installs when ready, unless overtaken", async () => {
+  const got = [];
+  let release;
+  const ready = new Promise((r) => (release = r));
+  const run = createRunner({ spawn: () => null, convertHere: (r) => ready.then(() => r.n) });
+  run.start({ n: 1 }, (c) => got.push(c));
+  const stale = createRunner({ spawn: () => null, convertHere: (r) => ready.then(() => r.n) });
+  stale.start({ n: 2 }, (c) => got.push(c));
+  stale.bump();
+  release();
+  await ready;
+  await null;
+  assert.deepEqual(got, [1]);
+});

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { trayRows, pickerMatches, swapCandidates, hintTexts, hintKey, applyMerge } from "../../web/tray.js";
+import { trayRows, pickerMatches, swapCandidates, hintTexts, hintKey, applyMerge } from "../../web/tray/rows.js";
 
 test("a chosen colour the grid does not use comes first at count 0", () => {
   const counts = [[4, 10], [2, 3]];

@@ -36,7 +36,9 @@ export function createRunner({ spawn, convertHere }) {
       } catch {
         return; // The grid stays as it was.
       }
-      land(cells);
+      // The page's engine may still be starting: it then answers with a promise.
+      if (cells && typeof cells.then === "function") cells.then(land, () => {});
+      else land(cells);
     };
     let w = null;
     try {

@@ -1,0 +1,65 @@
+// Painting the board canvas: the whole grid cell by cell from cached sprites, and on the make page the
+// one board being assembled with its rules, beads and dots.
+import { boardPixels } from "./view.js";
+
+/** Clears cell i's square and draws its sprite. */
+export function drawCellOn(ctx, cells, w, sprites, i) {
+  const px = sprites.px;
+  const x = (i % w) * px;
+  const y = Math.floor(i / w) * px;
+  ctx.clearRect(x, y, px, px);
+  ctx.drawImage(sprites.get(cells[i]), x, y);
+}
+
+/** Sizes the canvas for the whole grid and draws every cell, row-major. */
+export function paintWhole(canvas, cells, w, h, sprites) {
+  const px = sprites.px;
+  canvas.width = px * w;
+  canvas.height = px * h;
+  const ctx = canvas.getContext("2d");
+  ctx.clearRect(0, 0, canvas.width, canvas.height);
+  for (let i = 0; i < w * h; i++) drawCellOn(ctx, cells, w, sprites, i);
+  return ctx;
+}
+
+/**
+ * Paints the board being assembled. `area` is {bx, by, gw, gh}; `done(id)` tells whether a colour is
+ * finished on this board; `bead(id, px)` gives the bead sprite of a colour.
+ */
+export function paintAssembly(canvas, { cells, w, area, hue, done, bead }) {
+  const { bx, by, gw, gh } = area;
+  const px = boardPixels(gw, gh);
+  canvas.width = px * gw;
+  canvas.height = px * gh;
+  const g = canvas.getContext("2d");
+  g.clearRect(0, 0, canvas.width, canvas.height);
+  // Rules every ten pegs help find a position on a real board.
+  g.fillStyle = "#ffffff5c";
+  for (let k = 10; k < gw; k += 10) g.fillRect(k * px - 1, 0, 2, canvas.height);
+  for (let k = 10; k < gh; k += 10) g.fillRect(0, k * px - 1, canvas.width, 2);
+  const sprites = new Map();
+  const sprite = (id) => {
+    if (!sprites.has(id)) sprites.set(id, bead(id, px));
+    return sprites.get(id);
+  };
+  for (let y = 0; y < gh; y++) {
+    for (let x = 0; x < gw; x++) {
+      const id = cells[(by + y) * w + bx + x];
+      const cx = x * px;
+      const cy = y * px;
+      if (id >= 0 && id === hue) {
+        g.drawImage(sprite(id), cx, cy);
+      } else if (id >= 0 && done(id)) {
+        g.globalAlpha = 0.36;
+        g.drawImage(sprite(id), cx, cy);
+        g.globalAlpha = 1;
+      } else {
+        g.beginPath();
+        g.arc(cx + px / 2, cy + px / 2, (id < 0 ? 0.08 : 0.11) * px, 0, Math.PI * 2);
+        g.fillStyle = id < 0 ? "#ffffff8c" : "#1b1a1766";
+        g.fill();
+      }
+    }
+  }
+  return px;
+}

@@ -1,0 +1,38 @@
+// Taking in a chosen picture file: it becomes the source of a new work, converted afresh at width 52
+// with the default options and the whole picture as the crop.
+import { $, S, toast } from "../work/frame.js";
+import { useOptions, sections, sourceChanged } from "../adjust/panel.js";
+import { generate } from "./generate.js";
+
+let loads = 0;
+
+/** Decodes a picture file and starts a new work from it. A late decode of an older choice is dropped. */
+export async function takePicture(file) {
+  const mine = ++loads;
+  let picture;
+  try {
+    picture = await createImageBitmap(file);
+  } catch {
+    toast("这张图片打不开，换一张试试");
+    return;
+  }
+  if (mine !== loads) return;
+  S.source = picture;
+  S.src = file.name || "图片";
+  S.area = [0, 0, 1, 1];
+  S.step = "adjust";
+  useOptions({});
+  $("size").value = "52";
+  sections("size");
+  sourceChanged();
+  generate(true);
+}
+
+export function initIntake() {
+  const input = $("file");
+  input.addEventListener("change", () => {
+    const file = input.files && input.files[0];
+    input.value = "";
+    if (file) takePicture(file);
+  });
+}
