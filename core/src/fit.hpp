@@ -1,0 +1,81 @@
+// The pieces of palette fitting, shared by its files and its tests.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "run.hpp"
+
+namespace tovel {
+
+// The loss of showing a source colour (r, g, b and its Oklab L, A, B) as a swatch: L1 and a little L2
+// in RGB, plus squared Oklab distance scaled by 2400 to the size of the RGB terms.
+inline double sourceLoss(double r, double g, double b, double L, double A, double B,
+                         const std::array<int, 3>& srgb, const Lab& slab) {
+  double dr = r - srgb[0], dg = g - srgb[1], db = b - srgb[2];
+  double dL = L - slab.L, dA = A - slab.a, dB = B - slab.b;
+  double ar = dr < 0 ? -dr : dr, ag = dg < 0 ? -dg : dg, ab = db < 0 ? -db : db;
+  return ar + ag + ab + 0.004 * (dr * dr + dg * dg + db * db) + 2400 * (dL * dL + dA * dA + dB * dB);
+}
+
+// The strength the selection penalty, the sweeps and the transition tones use at this colour level.
+double levelStrength(const Request& req);
+
+// Marks the small high-contrast ink and light accents of the anime look (1 = protected) and smooths
+// skin in buf, reading a copy of buf taken at the start.
+std::vector<uint8_t> animeMask(std::vector<float>& buf, int n, const Run& run);
+
+// The opaque cells' adjusted colours, stored as 32-bit floats, deduplicated: cells whose working colour
+// is bit-for-bit the same share one entry (and so every later result computed from it).
+struct CellColours {
+  struct Colour {
+    float v[6];  // adjusted R, G, B, then Oklab L, a, b
+  };
+  std::vector<int32_t> of;  // per cell: index into colours, -1 for a cell that is not opaque
+  std::vector<Colour> colours;
+};
+
+// Fills the stored colours of every cell whose alpha in buf is at least 110.
+CellColours storeCellColours(const Run& run);
+
+// The loss of a stored cell colour against swatch id.
+inline double colourLoss(const Run& run, const CellColours::Colour& c, int id) {
+  return sourceLoss(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], run.rgb[id], run.labs[id]);
+}
+
+// error(i, id): the loss of cell i's stored colour against swatch id.
+struct CellError {
+  const Run& run;
+  const CellColours& cells;
+  double operator()(int i, int id) const { return colourLoss(run, cells.colours[cells.of[i]], id); }
+};
+
+// The colour-reduced histogram samples: mean colour, its Oklab and its weight, in order of first bin use.
+struct Samples {
+  std::vector<std::array<double, 3>> rgb;
+  std::vector<Lab> lab;
+  std::vector<double> weight;
+  size_t size() const { return weight.size(); }
+};
+
+Samples histogramSamples(const Run& run, const CellColours& cells, const std::vector<uint8_t>& mask);
+
+// The swatches to draw with, as palette indices in their final order: greedy selection charged a
+// penalty per colour, then the discrete Lloyd refinement.
+std::vector<int> chooseSwatches(const Run& run, const Samples& samples, const std::vector<int>& allow,
+                                double levelStrength);
+
+// Each opaque cell takes the chosen swatch with the least error, the first in chosen order on ties.
+Grid assignCells(const Run& run, const CellColours& cells, const std::vector<int>& chosen);
+
+// The boundary sweeps and the transition tones; both skip masked cells.
+void sweepBoundaries(Grid& grid, const Run& run, const CellColours& cells, const CellError& error,
+                     const std::vector<uint8_t>& mask, double levelStrength);
+void resolveTransitionTones(Grid& grid, const Run& run, const CellError& error,
+                            const std::vector<uint8_t>& mask, double levelStrength);
+
+// Merges connected islands of at most four cells into a bordering swatch when that pays; mask may be
+// empty (no cell protected).
+void simplifyIslands(Grid& grid, const Run& run, const CellError& error, const std::vector<uint8_t>& mask);
+
+}  // namespace tovel

@@ -1,0 +1,172 @@
+// The anime protection mask and the smoothing after the cell assignment: boundary sweeps, transition
+// tones and the island merge of the easy level.
+#include <cmath>
+
+#include "fit.hpp"
+#include "stores.hpp"
+
+namespace tovel {
+
+namespace {
+
+bool masked(const std::vector<uint8_t>& mask, int i) { return !mask.empty() && mask[i]; }
+
+// Up to four (value, amount) pairs in order of first appearance.
+struct Tally {
+  int16_t value[16];
+  double amount[16];
+  int size = 0;
+  void add(int16_t v, double a) {
+    for (int k = 0; k < size; ++k)
+      if (value[k] == v) {
+        amount[k] += a;
+        return;
+      }
+    value[size] = v;
+    amount[size] = a;
+    ++size;
+  }
+  double of(int16_t v) const {
+    for (int k = 0; k < size; ++k)
+      if (value[k] == v) return amount[k];
+    return 0;
+  }
+};
+
+}  // namespace
+
+std::vector<uint8_t> animeMask(std::vector<float>& buf, int n, const Run& run) {
+  const std::vector<float> copy(buf.begin(), buf.begin() + 4 * size_t(n));
+  auto opaque = [&](int i) { return copy[4 * size_t(i) + 3] >= 110; };
+  auto skin = [&](int i) {
+    double r = copy[4 * size_t(i)], g = copy[4 * size_t(i) + 1], b = copy[4 * size_t(i) + 2];
+    return r > 115 && r > g + 6 && g >= b - 5 && r - b < 130;
+  };
+  auto lum = [&](int i) {
+    return (3.0 * copy[4 * size_t(i)] + 6.0 * copy[4 * size_t(i) + 1] + copy[4 * size_t(i) + 2]) / 10;
+  };
+  std::vector<uint8_t> mask(n, 0);
+  for (int i = 0; i < n; ++i) {
+    if (!opaque(i)) continue;
+    const float* own = &copy[4 * size_t(i)];
+    double edge = 0, sum[3] = {0, 0, 0};
+    int face = 0, count = 0;
+    double lumOwn = lum(i);
+    bool skinOwn = skin(i);
+    run.each(i, [&](int j) {
+      if (!opaque(j)) return;
+      edge = std::max(edge, std::fabs(lumOwn - lum(j)));
+      if (!skin(j)) return;
+      ++face;
+      const float* other = &copy[4 * size_t(j)];
+      double d = std::fabs(double(own[0]) - other[0]) + std::fabs(double(own[1]) - other[1]) +
+                 std::fabs(double(own[2]) - other[2]);
+      if (skinOwn && d <= 42) {
+        for (int c = 0; c < 3; ++c) sum[c] += other[c];
+        ++count;
+      }
+    });
+    double r = own[0], g = own[1], b = own[2];
+    bool blush = face > 0 && r > 165 && r - g > 32 && b > g + 6;
+    if (blush || (edge > 62 && (lumOwn < 95 || lumOwn > 222))) {
+      mask[i] = 1;
+    } else if (count >= 2) {
+      for (int c = 0; c < 3; ++c)
+        buf[4 * size_t(i) + c] = storeF32(0.65 * own[c] + 0.35 * sum[c] / count);
+    }
+  }
+  return mask;
+}
+
+void sweepBoundaries(Grid& grid, const Run& run, const CellColours& cells, const CellError& error,
+                     const std::vector<uint8_t>& mask, double levelStrength) {
+  double weight = levelStrength * 0.43 + (run.req.clean ? 7 : 0);
+  double scale = run.req.protect ? 65 : 180;
+  auto visit = [&](int i) {
+    if (grid[i] < 0 || masked(mask, i)) return;
+    const CellColours::Colour& own = cells.colours[cells.of[i]];
+    Tally votes;
+    run.each(i, [&](int j) {
+      if (grid[j] < 0) return;
+      const CellColours::Colour& other = cells.colours[cells.of[j]];
+      double d = std::fabs(double(own.v[0]) - other.v[0]) + std::fabs(double(own.v[1]) - other.v[1]) +
+                 std::fabs(double(own.v[2]) - other.v[2]);
+      votes.add(grid[j], 1 / (1 + d / scale));
+    });
+    int16_t current = grid[i];
+    double least = error(i, current) - weight * votes.of(current);
+    for (int k = 0; k < votes.size; ++k) {
+      double cost = error(i, votes.value[k]) - weight * votes.amount[k];
+      if (cost < least) {
+        least = cost;
+        grid[i] = votes.value[k];
+      }
+    }
+  };
+  for (int i = 0; i < run.n; ++i) visit(i);
+  for (int i = run.n - 1; i >= 0; --i) visit(i);
+}
+
+void resolveTransitionTones(Grid& grid, const Run& run, const CellError& error,
+                            const std::vector<uint8_t>& mask, double levelStrength) {
+  double tolerance =
+      (run.req.method == "cartoon" ? 5.8 * levelStrength : 2.25 * levelStrength) + (run.req.clean ? 42 : 0);
+  for (int i = 0; i < run.n; ++i) {
+    int16_t own = grid[i];
+    if (own < 0 || masked(mask, i)) continue;
+    bool alone = true;
+    run.each(i, [&](int j) { alone = alone && grid[j] != own; });
+    if (!alone) continue;
+    double ownError = error(i, own), least = 0;
+    int16_t target = -1;
+    run.each(i, [&](int j) {
+      if (grid[j] < 0) return;
+      double diff = error(i, grid[j]) - ownError;
+      if (target < 0 || diff < least) {
+        least = diff;
+        target = grid[j];
+      }
+    });
+    if (target >= 0 && least < tolerance) grid[i] = target;
+  }
+}
+
+void simplifyIslands(Grid& grid, const Run& run, const CellError& error, const std::vector<uint8_t>& mask) {
+  std::vector<uint8_t> visited(run.n, 0);
+  std::vector<int> region;
+  for (int start = 0; start < run.n; ++start) {
+    if (visited[start] || grid[start] < 0) continue;
+    int16_t value = grid[start];
+    region.assign(1, start);
+    visited[start] = 1;
+    Tally border;
+    for (size_t head = 0; head < region.size(); ++head) {
+      run.each(region[head], [&](int j) {
+        if (!visited[j] && grid[j] == value) {
+          visited[j] = 1;
+          region.push_back(j);
+        } else if (grid[j] != value && grid[j] >= 0 && region.size() <= 4) {
+          border.add(grid[j], 1);
+        }
+      });
+    }
+    if (region.size() > 4) continue;
+    bool locked = false;
+    for (int i : region) locked = locked || masked(mask, i);
+    if (locked) continue;
+    double size = double(region.size()), limit = 0;
+    int16_t best = value;
+    for (int k = 0; k < border.size; ++k) {
+      double cost = 0;
+      for (int i : region) cost += error(i, border.value[k]) - error(i, value);
+      double delta = cost / size - 55 * border.amount[k] / size;
+      if (delta < limit) {
+        limit = delta;
+        best = border.value[k];
+      }
+    }
+    for (int i : region) grid[i] = best;
+  }
+}
+
+}  // namespace tovel

@@ -1,0 +1,391 @@
+// Palette fitting: selection, assignment and smoothing on small pictures, and the fast paths against
+// a plain transcription of the rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <limits>
+#include <memory>
+#include <random>
+
+#include "fit.hpp"
+#include "passes.hpp"
+#include "stores.hpp"
+#include "tovel/colour.hpp"
+
+namespace tovel {
+namespace {
+
+using Rgba = std::array<int, 4>;
+
+// A request with its per-run data, built the way the driver builds it.
+struct Job {
+  Request req;
+  std::unique_ptr<Run> run;
+
+  void prepare() {
+    run = std::make_unique<Run>(req);
+    run->w = req.w;
+    run->h = req.h;
+    run->n = req.w * req.h;
+    for (const Swatch& s : req.palette) {
+      std::array<int, 3> c{};
+      parseHex(s.hex, c);
+      run->rgb.push_back(c);
+      run->labs.push_back(lab(c[0], c[1], c[2]));
+    }
+    run->buf.assign(req.data.begin(), req.data.end());
+    run->source = &req.data;
+  }
+  Grid fit() {
+    prepare();
+    return fitPalette(*run, req.allow);
+  }
+};
+
+std::string hexOf(int r, int g, int b) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", r, g, b);
+  return text;
+}
+
+Palette paletteOf(const std::vector<std::array<int, 3>>& colours) {
+  Palette p;
+  for (size_t k = 0; k < colours.size(); ++k)
+    p.push_back({"C" + std::to_string(k), hexOf(colours[k][0], colours[k][1], colours[k][2])});
+  return p;
+}
+
+// A picture from rows of one-letter colour names (' ' transparent).
+Job picture(const std::vector<std::string>& rows, const std::map<char, Rgba>& colours,
+              const std::vector<std::array<int, 3>>& swatches) {
+  Job s;
+  s.req.method = "cartoon";
+  s.req.h = int(rows.size());
+  s.req.w = int(rows[0].size());
+  for (const std::string& row : rows)
+    for (char c : row) {
+      Rgba px = c == ' ' ? Rgba{0, 0, 0, 0} : colours.at(c);
+      for (int v : px) s.req.data.push_back(uint8_t(v));
+    }
+  s.req.palette = paletteOf(swatches);
+  for (size_t k = 0; k < swatches.size(); ++k) s.req.allow.push_back(int(k));
+  return s;
+}
+
+std::vector<int> distinct(const Grid& g) {
+  std::vector<int> out;
+  for (int v : g)
+    if (std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// ---- Plain transcription of selection and assignment, without any of the fast paths. ----
+
+std::vector<int> plainChoose(const Run& run, const Samples& s, const std::vector<int>& allow, double ls) {
+  const Request& req = run.req;
+  size_t A = allow.size(), S = s.size();
+  std::vector<std::vector<float>> cost(A, std::vector<float>(S));
+  for (size_t a = 0; a < A; ++a)
+    for (size_t k = 0; k < S; ++k)
+      cost[a][k] = float(s.weight[k] * sourceLoss(s.rgb[k][0], s.rgb[k][1], s.rgb[k][2], s.lab[k].L,
+                                                  s.lab[k].a, s.lab[k].b, run.rgb[allow[a]],
+                                                  run.labs[allow[a]]));
+  size_t limit = A;
+  if (req.maxColors > 0 && size_t(req.maxColors) < A) limit = req.maxColors;
+  double mass = 0;
+  for (double w : s.weight) mass += w;
+  bool easy = req.anime && req.difficulty == "easy";
+  double flat = 0;
+  if (easy) {
+    std::vector<double> w = s.weight;
+    std::sort(w.begin(), w.end(), std::greater<double>());
+    double top = 0;
+    for (size_t k = 0; k < w.size() && k < 12; ++k) top += w[k];
+    flat = top / mass;
+  }
+  double penalty = mass * ((ls / 100) * (ls / 100)) * (0.65 + std::max(0.0, flat - 0.55) * 5);
+  std::vector<int> chosen, remaining;
+  for (size_t a = 0; a < A; ++a) remaining.push_back(int(a));
+  std::vector<double> best(S, std::numeric_limits<double>::infinity());
+  while (chosen.size() < limit) {
+    int cand = -1;
+    double least = std::numeric_limits<double>::infinity();
+    for (int a : remaining) {
+      double t = 0;
+      for (size_t k = 0; k < S; ++k) t += std::min(double(cost[a][k]), best[k]);
+      if (t < least) least = t, cand = a;
+    }
+    if (cand < 0) break;
+    if (!chosen.empty()) {
+      double sb = 0;
+      for (double b : best) sb += b;
+      if (sb - least <= penalty) {
+        if (!easy) break;
+        int t = -1;
+        double top = 0;
+        for (size_t k = 0; k < S; ++k) {
+          auto& m = s.rgb[k];
+          double spread = std::max({m[0], m[1], m[2]}) - std::min({m[0], m[1], m[2]});
+          if (s.weight[k] >= 3 && spread >= 85 && best[k] / s.weight[k] >= 235 && best[k] > top)
+            top = best[k], t = int(k);
+        }
+        if (t < 0) break;
+        double v = best[t];
+        int sw = -1;
+        for (int a : remaining)
+          if (cost[a][t] < v) v = cost[a][t], sw = a;
+        if (v > 0.4 * best[t]) break;
+        cand = sw;
+      }
+    }
+    chosen.push_back(cand);
+    remaining.erase(std::find(remaining.begin(), remaining.end(), cand));
+    for (size_t k = 0; k < S; ++k) best[k] = std::min(best[k], double(cost[cand][k]));
+  }
+  for (int pass = 0; pass < 4 && !chosen.empty(); ++pass) {
+    std::vector<std::vector<int>> groups(chosen.size());
+    for (size_t k = 0; k < S; ++k) {
+      size_t at = 0;
+      for (size_t p = 1; p < chosen.size(); ++p)
+        if (cost[chosen[p]][k] < cost[chosen[at]][k]) at = p;
+      groups[at].push_back(int(k));
+    }
+    bool changed = false;
+    for (size_t p = 0; p < chosen.size(); ++p) {
+      if (groups[p].empty()) continue;
+      auto loss = [&](int a) {
+        double t = 0;
+        for (int k : groups[p]) t += cost[a][k];
+        return t;
+      };
+      int winner = chosen[p];
+      double least = loss(winner);
+      for (int a : remaining)
+        if (loss(a) < least) least = loss(a), winner = a;
+      if (winner != chosen[p]) {
+        remaining.erase(std::find(remaining.begin(), remaining.end(), winner));
+        remaining.push_back(chosen[p]);
+        chosen[p] = winner;
+        changed = true;
+      }
+    }
+    if (!changed) break;
+  }
+  for (int& a : chosen) a = allow[a];
+  return chosen;
+}
+
+Grid plainAssign(const Run& run, const std::vector<int>& chosen) {
+  Grid grid(run.n, -1);
+  for (int i = 0; i < run.n; ++i) {
+    if (run.buf[4 * i + 3] < 110) continue;
+    double r = run.adj(run.buf[4 * i]), g = run.adj(run.buf[4 * i + 1]), b = run.adj(run.buf[4 * i + 2]);
+    Lab c = lab(r, g, b);
+    float v[6] = {float(r), float(g), float(b), float(c.L), float(c.a), float(c.b)};
+    double least = std::numeric_limits<double>::infinity();
+    for (int id : chosen) {
+      double e = sourceLoss(v[0], v[1], v[2], v[3], v[4], v[5], run.rgb[id], run.labs[id]);
+      if (e < least) least = e, grid[i] = int16_t(id);
+    }
+  }
+  return grid;
+}
+
+// Random pictures: flat patches with a little noise, some transparency, random adjustments.
+Job randomJob(std::mt19937& rng, const Palette& table) {
+  Job s;
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  const char* methods[] = {"cartoon", "photo", "strong"};
+  const char* levels[] = {"", "easy", "detail"};
+  s.req.method = methods[pick(3)];
+  s.req.anime = pick(3) == 0;
+  s.req.protect = pick(2) == 0;
+  s.req.clean = pick(3) == 0;
+  s.req.difficulty = levels[pick(3)];
+  s.req.strength = pick(3) == 0 ? 0 : pick(101);
+  s.req.maxColors = pick(2) == 0 ? 0 : 1 + pick(40);
+  s.req.contrast = pick(2) == 0 ? 0 : pick(171) - 70;
+  s.req.bright = pick(2) == 0 ? 0 : pick(181) - 90;
+  s.req.w = 4 + pick(40);
+  s.req.h = 4 + pick(40);
+  std::vector<Rgba> patch;
+  int colours = 1 + pick(12);
+  for (int k = 0; k < colours; ++k) patch.push_back({pick(256), pick(256), pick(256), 255});
+  int noise = pick(3) == 0 ? 0 : 1 + pick(40);
+  for (int y = 0; y < s.req.h; ++y)
+    for (int x = 0; x < s.req.w; ++x) {
+      Rgba px = patch[((x / 5) * 7 + (y / 4) * 3 + (x * y) % 5) % colours];
+      if (pick(20) == 0) px[3] = pick(256);
+      for (int c = 0; c < 3; ++c) px[c] = std::clamp(px[c] + (noise ? pick(2 * noise + 1) - noise : 0), 0, 255);
+      for (int v : px) s.req.data.push_back(uint8_t(v));
+    }
+  s.req.palette = table;
+  for (size_t k = 0; k < table.size(); ++k)
+    if (pick(4) != 0) s.req.allow.push_back(int(k));
+  if (s.req.allow.empty()) s.req.allow.push_back(0);
+  return s;
+}
+
+TEST(FitExact, FastSelectionAndAssignmentMatchThePlainRules) {
+  std::mt19937 rng(20240611);
+  // A table with repeated colours, so that ties between swatches are common.
+  Palette repeats = paletteOf({{0, 0, 0}, {255, 255, 255}, {0, 0, 0}, {200, 30, 40}, {200, 30, 40},
+                               {30, 120, 200}, {128, 128, 128}, {255, 255, 255}, {90, 200, 60}});
+  const Palette& mard = *builtinTable("MARD 291");
+  for (int round = 0; round < 160; ++round) {
+    Job s = randomJob(rng, round % 4 == 0 ? repeats : mard);
+    s.prepare();
+    tovel::Run& run = *s.run;
+    std::vector<uint8_t> mask;
+    if (s.req.anime && s.req.protect) mask = animeMask(run.buf, run.n, run);
+    CellColours cells = storeCellColours(run);
+    if (cells.colours.empty()) continue;
+    Samples samples = histogramSamples(run, cells, mask);
+    double ls = levelStrength(s.req);
+    std::vector<int> chosen = chooseSwatches(run, samples, s.req.allow, ls);
+    ASSERT_EQ(chosen, plainChoose(run, samples, s.req.allow, ls)) << "round " << round;
+    ASSERT_EQ(assignCells(run, cells, chosen), plainAssign(run, chosen)) << "round " << round;
+    // Every allowed swatch as the chosen set exercises the pruned search on many candidates.
+    ASSERT_EQ(assignCells(run, cells, s.req.allow), plainAssign(run, s.req.allow)) << "round " << round;
+  }
+}
+
+// ---- Behaviour on small pictures. ----
+
+const std::map<char, Rgba> kColours = {
+    {'k', {10, 10, 10, 255}},   {'w', {250, 250, 250, 255}}, {'r', {220, 30, 30, 255}},
+    {'g', {30, 180, 60, 255}},  {'b', {30, 60, 200, 255}},   {'h', {10, 10, 10, 105}},
+    {'m', {128, 128, 128, 255}}};
+const std::vector<std::array<int, 3>> kSwatches = {
+    {0, 0, 0}, {255, 255, 255}, {220, 30, 30}, {30, 180, 60}, {30, 60, 200}, {128, 128, 128}};
+
+TEST(FitPalette, TransparentCellsAreEmptyAndNothingOpaqueGivesAllEmpty) {
+  Job none = picture({"hh ", "  h"}, kColours, kSwatches);
+  EXPECT_EQ(none.fit(), Grid(6, -1));
+  Job some = picture({"kh", " w"}, kColours, kSwatches);
+  EXPECT_EQ(some.fit(), (Grid{0, -1, -1, 1}));
+}
+
+TEST(FitPalette, OneAllowedSwatchTakesEveryOpaqueCell) {
+  Job s = picture({"krg", "b w", "mmk"}, kColours, kSwatches);
+  s.req.allow = {3};
+  s.req.difficulty = "easy";
+  s.req.strength = 100;
+  EXPECT_EQ(s.fit(), (Grid{3, 3, 3, 3, -1, 3, 3, 3, 3}));
+}
+
+TEST(FitPalette, LimitIsTheCapOrTheAllowedCount) {
+  struct Case {
+    int maxColors;
+    size_t colours;
+  };
+  for (Case c : {Case{0, 5}, Case{50, 5}, Case{5, 5}, Case{3, 3}, Case{1, 1}}) {
+    Job s = picture({"kkwwrr", "kkwwrr", "ggbbmm", "ggbbmm"}, kColours, kSwatches);
+    s.req.maxColors = c.maxColors;
+    // Grey is left out of allow: five swatches for six colours.
+    s.req.allow = {0, 1, 2, 3, 4};
+    EXPECT_EQ(distinct(s.fit()).size(), c.colours) << "cap " << c.maxColors;
+  }
+}
+
+TEST(FitPalette, LevelStrengths) {
+  struct Case {
+    const char* level;
+    double strength, expected;
+  };
+  for (Case c : {Case{"easy", 0, 60}, Case{"easy", 75, 75}, Case{"detail", 40, 10}, Case{"", 30, 30},
+                 Case{"detail", 0, 0}}) {
+    Request r;
+    r.difficulty = c.level;
+    r.strength = c.strength;
+    EXPECT_EQ(levelStrength(r), c.expected) << c.level << " " << c.strength;
+  }
+}
+
+TEST(FitPalette, OfTwoIdenticalSwatchesOnlyTheFirstIsChosen) {
+  // Swatch 1 and 3 share a colour; at strength 0 everything that brings any gain is chosen.
+  Job s = picture({"kkww", "kkww", "rrrr"}, kColours,
+                    {{0, 0, 0}, {250, 250, 250}, {220, 30, 30}, {250, 250, 250}});
+  Grid g = s.fit();
+  EXPECT_EQ(distinct(g), (std::vector<int>{0, 1, 2}));
+}
+
+// Samples made by hand: (colour, weight) in bin order.
+Samples samplesOf(const std::vector<std::pair<std::array<int, 3>, double>>& list) {
+  Samples s;
+  for (const auto& [c, w] : list) {
+    s.rgb.push_back({double(c[0]), double(c[1]), double(c[2])});
+    s.lab.push_back(lab(c[0], c[1], c[2]));
+    s.weight.push_back(w);
+  }
+  return s;
+}
+
+Job palettedJob(const std::vector<std::array<int, 3>>& swatches) {
+  Job j = picture({"k"}, kColours, swatches);
+  j.prepare();
+  return j;
+}
+
+TEST(FitSelect, PenaltyForAFurtherColour) {
+  // Grey 95 over 90 cells, grey 97 over 10: the second swatch gains 10 x 6.17 = 61.7.
+  struct Case {
+    const char* level;
+    double strength;
+    bool anime;
+    size_t colours;
+  };
+  for (Case c : {Case{"", 0, false, 2}, Case{"", 90, false, 2}, Case{"", 100, false, 1},
+                 Case{"detail", 100, false, 2}, Case{"easy", 0, false, 2}, Case{"easy", 100, false, 1},
+                 // Flat anime art at "easy" pays (0.65 + 0.45 x 5) per unit of penalty.
+                 Case{"easy", 0, true, 1}}) {
+    Job j = palettedJob({{95, 95, 95}, {97, 97, 97}});
+    j.req.difficulty = c.level;
+    j.req.strength = c.strength;
+    j.req.anime = c.anime;
+    Samples s = samplesOf({{{95, 95, 95}, 90}, {{97, 97, 97}, 10}});
+    std::vector<int> chosen = chooseSwatches(*j.run, s, {0, 1}, levelStrength(j.req));
+    EXPECT_EQ(chosen.size(), c.colours) << c.level << " " << c.strength << " anime " << c.anime;
+    EXPECT_EQ(chosen[0], 0);
+  }
+}
+
+TEST(FitSelect, AccentRescueAtTheEasyAnimeLevel) {
+  // A strong red accent of a few cells on a large grey field does not pay for itself, but is kept
+  // when a swatch shows it far better than the grey does.
+  struct Case {
+    bool anime;
+    double accentWeight;
+    std::array<int, 3> accentSwatch;
+    size_t colours;
+  };
+  const std::array<int, 3> red{220, 30, 30}, dull{160, 110, 110};
+  for (Case c : {Case{true, 3, red, 2}, Case{true, 2, red, 1}, Case{true, 3, dull, 1},
+                 Case{false, 3, red, 1}}) {
+    Job j = palettedJob({{128, 128, 128}, c.accentSwatch});
+    j.req.difficulty = "easy";
+    j.req.strength = 100;
+    j.req.anime = c.anime;
+    Samples s = samplesOf({{{128, 128, 128}, 5000}, {red, c.accentWeight}});
+    std::vector<int> chosen = chooseSwatches(*j.run, s, {0, 1}, levelStrength(j.req));
+    EXPECT_EQ(chosen.size(), c.colours) << c.anime << " " << c.accentWeight << " " << c.accentSwatch[0];
+  }
+}
+
+TEST(FitSelect, LloydMovesACentreToTheSwatchThatFitsItsGroup) {
+  // Greedy takes 100 first (least total over both samples), then 60; the group of 100 is the sample
+  // at 110 alone, which 110 fits better, so 110 replaces 100 in the same position.
+  Job j = palettedJob({{100, 100, 100}, {60, 60, 60}, {110, 110, 110}});
+  Samples s = samplesOf({{{60, 60, 60}, 10}, {{110, 110, 110}, 10}, {{85, 85, 85}, 1}});
+  j.req.maxColors = 2;
+  std::vector<int> chosen = chooseSwatches(*j.run, s, {0, 1, 2}, 0);
+  EXPECT_EQ(chosen, plainChoose(*j.run, s, {0, 1, 2}, 0));
+  EXPECT_EQ(chosen.size(), 2u);
+  EXPECT_EQ(std::count(chosen.begin(), chosen.end(), 2), 1) << "110 ends up chosen";
+}
+
+}  // namespace
+}  // namespace tovel
