@@ -98,4 +98,28 @@ EMSCRIPTEN_KEEPALIVE int tovel_convert(const char* method, int methodLen, int an
   return 0;
 }
 
+// Fills means (w*h*4 bytes) and, when strokes is set, coverage (w*h bytes).
+EMSCRIPTEN_KEEPALIVE int tovel_area(const uint8_t* data, int dataLen, int width, int height, int w, int h,
+                                    int strokes, uint8_t* means, uint8_t* coverage) {
+  std::string bad = tovel::areaProblem(static_cast<size_t>(dataLen > 0 ? dataLen : 0), width, height, w, h);
+  if (!bad.empty()) return fail(bad);
+  tovel::AreaResult a = tovel::areaGrid(list(data, dataLen), width, height, w, h, strokes != 0);
+  std::memcpy(means, a.means.data(), a.means.size());
+  if (strokes) std::memcpy(coverage, a.coverage.data(), a.coverage.size());
+  return 0;
+}
+
+// Changes out (w*h*4 bytes) and strokes (w*h bytes) in place.
+EMSCRIPTEN_KEEPALIVE int tovel_strokes(uint8_t* out, int outLen, const uint8_t* means, int meansLen,
+                                       uint8_t* strokes, int strokesLen, int w, int h) {
+  auto size = [](int n) { return static_cast<size_t>(n > 0 ? n : 0); };
+  std::string bad = tovel::strokesProblem(size(outLen), size(meansLen), size(strokesLen), w, h);
+  if (!bad.empty()) return fail(bad);
+  std::vector<uint8_t> o = list(out, outLen), m = list(means, meansLen), s = list(strokes, strokesLen);
+  tovel::sampleStrokes(o, m, s, w, h);
+  std::memcpy(out, o.data(), o.size());
+  std::memcpy(strokes, s.data(), s.size());
+  return 0;
+}
+
 }  // extern "C"

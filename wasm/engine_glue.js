@@ -4,6 +4,13 @@
 //   lab(r, g, b)            -> [L, a, b]
 //   nearest(from, to)       -> list of indices into `to` (both lists of [code, hex])
 //   convert(request)        -> Int16Array of w*h cells, -1 empty, else a palette index
+//   areaGrid(data, width, height, w, h, strokes)
+//                           -> Uint8ClampedArray of the w*h*4 area means; when `strokes` (a list of w*h
+//                              bytes) is given, the dark coverage is written into it
+//   sampleStrokes(out, means, strokes, w, h)
+//                           -> nothing; darkens `out` (w*h*4 bytes) in place and turns the coverage in
+//                              `strokes` (w*h bytes) into the stroke map
+// Lists may be plain arrays or typed arrays; lists that are changed are written back in place.
 // and the promise `engineReady`, which resolves once they can be called (it rejects when the
 // WebAssembly cannot be instantiated). Every problem is thrown as an Error with a one-line text.
 // As a Worker it answers each message (a ConversionRequest) with one message holding the cells
@@ -199,7 +206,60 @@ function convert(req) {
   }
 }
 
-var engineApi = { lab: lab, nearest: nearest, convert: convert, engineReady: engineReady };
+function intArg(v, name, lo, hi) {
+  if (!Number.isInteger(v) || v < lo || v > hi)
+    throw new Error(field(name) + ' must be an integer from ' + lo + ' to ' + hi);
+  return v;
+}
+function copyBack(list, heap, p) {
+  if (ArrayBuffer.isView(list)) list.set(heap.subarray(p, p + list.length));
+  else for (var k = 0; k < list.length; k++) list[k] = heap[p + k];
+}
+
+function areaGrid(data, width, height, w, h, strokes) {
+  var m = ready();
+  data = byteList(data, 'data');
+  intArg(width, 'width', 1, 16777216);
+  intArg(height, 'height', 1, 16777216);
+  intArg(w, 'w', 1, 500);
+  intArg(h, 'h', 1, 500);
+  var measure = given(strokes);
+  if (measure && !isList(strokes)) throw new Error('`strokes` must be a list of bytes');
+  if (measure && strokes.length !== w * h)
+    throw new Error('`strokes` must hold ' + w * h + ' bytes (w*h), not ' + strokes.length);
+  var arena = new Arena(m);
+  try {
+    var pData = arena.bytes(data), pMeans = arena.alloc(w * h * 4), pCov = arena.alloc(w * h);
+    check(m, m._tovel_area(pData, data.length, width, height, w, h, measure, pMeans, pCov));
+    if (measure) copyBack(strokes, m.HEAPU8, pCov);
+    return new Uint8ClampedArray(m.HEAPU8.subarray(pMeans, pMeans + w * h * 4));
+  } finally {
+    arena.free();
+  }
+}
+
+function sampleStrokes(out, means, strokes, w, h) {
+  var m = ready();
+  out = byteList(out, 'out');
+  means = byteList(means, 'means');
+  strokes = byteList(strokes, 'strokes');
+  intArg(w, 'w', 1, 500);
+  intArg(h, 'h', 1, 500);
+  var arena = new Arena(m);
+  try {
+    var pOut = arena.bytes(out), pMeans = arena.bytes(means), pStrokes = arena.bytes(strokes);
+    check(m, m._tovel_strokes(pOut, out.length, pMeans, means.length, pStrokes, strokes.length, w, h));
+    copyBack(out, m.HEAPU8, pOut);
+    copyBack(strokes, m.HEAPU8, pStrokes);
+  } finally {
+    arena.free();
+  }
+}
+
+var engineApi = {
+  lab: lab, nearest: nearest, convert: convert, areaGrid: areaGrid, sampleStrokes: sampleStrokes,
+  engineReady: engineReady
+};
 
 var onNode = typeof module === 'object' && module.exports && typeof process === 'object' && !!(process.versions && process.versions.node);
 var inWorker = !onNode && typeof WorkerGlobalScope !== 'undefined' && self instanceof WorkerGlobalScope;

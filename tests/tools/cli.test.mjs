@@ -47,7 +47,33 @@ test('nearest prints one index per colour of from', () => {
   assert.deepEqual(JSON.parse(r.out), [1, 0]);
 });
 
+test('area prints the means, and the coverage only when asked', () => {
+  // One black and one white pixel in one cell: grey, half dark.
+  const input = { data: [0, 0, 0, 255, 255, 255, 255, 255], width: 2, height: 1, w: 1, h: 1 };
+  let r = run(['area'], JSON.stringify({ ...input, strokes: true }));
+  assert.equal(r.status, 0, r.err);
+  assert.deepEqual(JSON.parse(r.out), { means: [128, 128, 128, 255], coverage: [128] });
+  r = run(['area'], JSON.stringify({ ...input, strokes: false }));
+  assert.deepEqual(JSON.parse(r.out), { means: [128, 128, 128, 255], coverage: null });
+});
+
+test('strokes prints the picture and the stroke map', () => {
+  const r = run(['strokes'], JSON.stringify({ out: [9, 9, 9, 255], means: [9, 9, 9, 255], strokes: [200], w: 1, h: 1 }));
+  assert.equal(r.status, 0, r.err);
+  assert.deepEqual(JSON.parse(r.out), { out: [9, 9, 9, 255], strokes: [0] });
+});
+
+const area = (patch) => JSON.stringify({ data: [1, 2, 3, 4], width: 1, height: 1, w: 1, h: 1, ...patch });
+const strokes = (patch) => JSON.stringify({ out: [1, 2, 3, 4], means: [1, 2, 3, 4], strokes: [0], w: 1, h: 1, ...patch });
+
 const bad = [
+  ['area without w', ['area'], area({ w: undefined })],
+  ['area data length', ['area'], area({ width: 2 })],
+  ['area grid above 500', ['area'], area({ h: 501 })],
+  ['area strokes not a flag', ['area'], area({ strokes: 1 })],
+  ['strokes out length', ['strokes'], strokes({ out: [1] })],
+  ['strokes map length', ['strokes'], strokes({ strokes: [] })],
+  ['strokes without means', ['strokes'], strokes({ means: undefined })],
   ['no command', [], ''],
   ['unknown command', ['paint'], ''],
   ['convert with an extra argument', ['convert', 'x'], withReq({})],

@@ -159,3 +159,18 @@ export function badRequests(good) {
     return r;
   });
 }
+
+// areaGrid inputs: sources equal to, smaller than and larger than the grid (whole and fractional
+// ratios), transparent parts, and thin ink lines across cells of 4 x 4 pixels.
+export function areaInputs() {
+  const rand = rng(99);
+  const shapes = [
+    ['photo', 30, 20, 30, 20], ['cartoon', 13, 9, 20, 15], ['alpha', 97, 61, 23, 17], ['ink', 120, 120, 30, 30],
+    ['ink', 160, 96, 40, 24], ['anime', 200, 150, 50, 37], ['mono', 7, 300, 3, 41], ['backdrop', 1, 1, 5, 5],
+    ['alpha', 64, 64, 1, 1], ['cartoon', 255, 3, 100, 2],
+  ];
+  const out = [];
+  for (const [kind, width, height, w, h] of shapes)
+    for (const strokes of [true, false]) out.push({ data: picture(kind, width, height, rand), width, height, w, h, strokes });
+  return out;
+}

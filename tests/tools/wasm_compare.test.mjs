@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { readFileSync } from 'node:fs';
-import { requests, badRequests, rng } from './requests.mjs';
+import { requests, badRequests, rng, areaInputs } from './requests.mjs';
 
 const engine = process.env.TOVEL_ENGINE;
 const wasm = createRequire(import.meta.url)(process.env.TOVEL_WASM);
@@ -95,5 +95,51 @@ test('nearest gives the same maps between the built-in tables', async () => {
   pairs.forEach(([from, to], k) => {
     assert.equal(answers[k].status, 0, answers[k].err);
     assert.deepEqual(wasm.nearest(tables[from], tables[to]), JSON.parse(answers[k].out), `${from} onto ${to}`);
+  });
+});
+
+test('areaGrid and sampleStrokes give the same bytes', async () => {
+  const inputs = areaInputs();
+  const areas = await pool(inputs.map((a) => () => native(['area'], JSON.stringify(a))));
+  const strokeInputs = [];
+  inputs.forEach((a, k) => {
+    assert.equal(areas[k].status, 0, areas[k].err);
+    const theirs = JSON.parse(areas[k].out);
+    const coverage = a.strokes ? new Uint8Array(a.w * a.h) : undefined;
+    const means = wasm.areaGrid(k % 2 ? a.data : Uint8ClampedArray.from(a.data), a.width, a.height, a.w, a.h, coverage);
+    const name = `area ${a.width}x${a.height} to ${a.w}x${a.h}`;
+    assert.deepEqual(Array.from(means), theirs.means, name);
+    assert.deepEqual(coverage ? Array.from(coverage) : null, theirs.coverage, name);
+    // The page darkens a point-sampled picture; a brightened copy of the means stands in for it.
+    if (coverage) strokeInputs.push({ out: theirs.means.map((v, i) => (i % 4 === 3 ? v : Math.min(255, v + 9))), means: theirs.means, strokes: theirs.coverage, w: a.w, h: a.h });
+  });
+  const answers = await pool(strokeInputs.map((s) => () => native(['strokes'], JSON.stringify(s))));
+  let strokesFound = 0;
+  strokeInputs.forEach((s, k) => {
+    assert.equal(answers[k].status, 0, answers[k].err);
+    const theirs = JSON.parse(answers[k].out);
+    const out = k % 2 ? [...s.out] : Uint8ClampedArray.from(s.out), strokes = k % 2 ? [...s.strokes] : Uint8Array.from(s.strokes);
+    assert.equal(wasm.sampleStrokes(out, s.means, strokes, s.w, s.h), undefined);
+    assert.deepEqual(Array.from(out), theirs.out, `strokes ${s.w}x${s.h}`);
+    assert.deepEqual(Array.from(strokes), theirs.strokes, `strokes ${s.w}x${s.h}`);
+    strokesFound += theirs.strokes.filter((v) => v === 1).length;
+  });
+  assert.ok(strokesFound > 0, 'no input reached a stroke path');
+});
+
+test('areaGrid and sampleStrokes refuse the same inputs', async () => {
+  const area = { data: [1, 2, 3, 4], width: 1, height: 1, w: 1, h: 1, strokes: false };
+  const badAreas = [{ data: [1, 2, 3] }, { width: 0 }, { height: 2 }, { w: 501 }, { h: 0.5 }, { data: [1, 2, 3, 999] }]
+    .map((p) => ({ ...area, ...p }));
+  const strokes = { out: [0, 0, 0, 0], means: [0, 0, 0, 0], strokes: [0], w: 1, h: 1 };
+  const badStrokes = [{ out: [0] }, { means: [] }, { strokes: [0, 0] }, { w: 0 }, { h: 600 }, { strokes: [-1] }]
+    .map((p) => ({ ...strokes, ...p }));
+  const answers = await pool([...badAreas.map((a) => () => native(['area'], JSON.stringify(a))),
+    ...badStrokes.map((s) => () => native(['strokes'], JSON.stringify(s)))]);
+  const calls = [...badAreas.map((a) => () => wasm.areaGrid(a.data, a.width, a.height, a.w, a.h)),
+    ...badStrokes.map((s) => () => wasm.sampleStrokes(s.out, s.means, s.strokes, s.w, s.h))];
+  calls.forEach((call, k) => {
+    assert.equal(answers[k].status, 2, `input ${k}: native accepted it`);
+    assert.throws(call, (e) => `tovel-engine: ${e.message}\n` === answers[k].err, `input ${k}: native says ${answers[k].err}`);
   });
 });

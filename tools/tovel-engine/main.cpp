@@ -3,6 +3,10 @@
 //   tovel-engine lab R G B      -> L a b, each with 9 decimals
 //   tovel-engine nearest        {"from": [[code, hex]...], "to": [...]} on stdin -> indices as a JSON array
 //   tovel-engine palette KEY    -> the built-in table as a JSON list of [code, hex] pairs
+//   tovel-engine area           {"data", "width", "height", "w", "h", "strokes": bool} on stdin
+//                               -> {"means": [bytes], "coverage": [bytes] or null}
+//   tovel-engine strokes        {"out", "means", "strokes", "w", "h"} on stdin
+//                               -> {"out": [bytes], "strokes": [bytes]}
 // Bad input exits with status 2 and one line on stderr; nothing is printed on stdout then.
 #include <cmath>
 #include <cstdio>
@@ -11,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "request_check.hpp"
 #include "request_json.hpp"
 #include "tovel/colour.hpp"
 #include "tovel/engine.hpp"
@@ -21,7 +26,7 @@ using nlohmann::json;
 using tovel::BadInput;
 
 constexpr const char* usage =
-    "usage: tovel-engine convert | lab R G B | nearest | palette KEY";
+    "usage: tovel-engine convert | lab R G B | nearest | palette KEY | area | strokes";
 // Far above the largest real request (500 x 500 cells with coverage is about 9 MB of JSON).
 constexpr size_t maxInput = 64u << 20;
 
@@ -44,8 +49,14 @@ std::string jsonIntList(const List& values) {
     if (i) out += ',';
     out += std::to_string(values[i]);
   }
-  out += "]\n";
+  out += "]";
   return out;
+}
+
+json objectInput() {
+  json j = tovel::parseJson(readInput());
+  if (!j.is_object()) throw BadInput("the input must be a JSON object");
+  return j;
 }
 
 double channel(const char* text, const char* name) {
@@ -60,7 +71,7 @@ double channel(const char* text, const char* name) {
 
 std::string runConvert() {
   tovel::Request request = tovel::requestFromJson(tovel::parseJson(readInput()));
-  return jsonIntList(tovel::convert(request));
+  return jsonIntList(tovel::convert(request)) + "\n";
 }
 
 std::string runLab(char** args) {
@@ -79,7 +90,7 @@ std::string runNearest() {
   tovel::Palette from = tovel::paletteFromJson(j["from"], "from");
   tovel::Palette to = tovel::paletteFromJson(j["to"], "to");
   if (to.empty()) throw BadInput("`to` must hold at least one colour");
-  return jsonIntList(tovel::nearest(from, to));
+  return jsonIntList(tovel::nearest(from, to)) + "\n";
 }
 
 std::string runPalette(const char* key) {
@@ -90,12 +101,41 @@ std::string runPalette(const char* key) {
   return out.dump() + "\n";
 }
 
+// Sides of a source picture may exceed the cells' 500; the data's length bounds them in practice.
+std::string runArea() {
+  json j = objectInput();
+  std::vector<uint8_t> data = tovel::byteListField(j, "data", true);
+  int width = tovel::intField(j, "width", 1, tovel::maxPictureSide);
+  int height = tovel::intField(j, "height", 1, tovel::maxPictureSide);
+  int w = tovel::intField(j, "w", 1, tovel::maxSide), h = tovel::intField(j, "h", 1, tovel::maxSide);
+  bool strokes = tovel::boolField(j, "strokes");
+  std::string bad = tovel::areaProblem(data.size(), width, height, w, h);
+  if (!bad.empty()) throw BadInput(bad);
+  tovel::AreaResult a = tovel::areaGrid(data, width, height, w, h, strokes);
+  return "{\"means\":" + jsonIntList(a.means) + ",\"coverage\":" + (strokes ? jsonIntList(a.coverage) : "null") +
+         "}\n";
+}
+
+std::string runStrokes() {
+  json j = objectInput();
+  std::vector<uint8_t> out = tovel::byteListField(j, "out", true);
+  std::vector<uint8_t> means = tovel::byteListField(j, "means", true);
+  std::vector<uint8_t> strokes = tovel::byteListField(j, "strokes", true);
+  int w = tovel::intField(j, "w", 1, tovel::maxSide), h = tovel::intField(j, "h", 1, tovel::maxSide);
+  std::string bad = tovel::strokesProblem(out.size(), means.size(), strokes.size(), w, h);
+  if (!bad.empty()) throw BadInput(bad);
+  tovel::sampleStrokes(out, means, strokes, w, h);
+  return "{\"out\":" + jsonIntList(out) + ",\"strokes\":" + jsonIntList(strokes) + "}\n";
+}
+
 std::string run(int argc, char** argv) {
   std::string command = argc > 1 ? argv[1] : "";
   if (command == "convert" && argc == 2) return runConvert();
   if (command == "lab" && argc == 5) return runLab(argv + 2);
   if (command == "nearest" && argc == 2) return runNearest();
   if (command == "palette" && argc == 3) return runPalette(argv[2]);
+  if (command == "area" && argc == 2) return runArea();
+  if (command == "strokes" && argc == 2) return runStrokes();
   throw BadInput(usage);
 }
 

@@ -54,4 +54,24 @@ std::string requestProblem(const Request& r) {
   return "";
 }
 
+std::string areaProblem(size_t dataSize, int width, int height, int w, int h) {
+  if (width < 1 || width > maxPictureSide) return "`width` must be from 1 to " + std::to_string(maxPictureSide);
+  if (height < 1 || height > maxPictureSide) return "`height` must be from 1 to " + std::to_string(maxPictureSide);
+  if (w < 1 || w > maxSide) return "`w` must be from 1 to 500";
+  if (h < 1 || h > maxSide) return "`h` must be from 1 to 500";
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  if (dataSize != bytes) return sizeProblem("data", dataSize, bytes, "bytes (width*height*4)");
+  return "";
+}
+
+std::string strokesProblem(size_t outSize, size_t meansSize, size_t strokesSize, int w, int h) {
+  if (w < 1 || w > maxSide) return "`w` must be from 1 to 500";
+  if (h < 1 || h > maxSide) return "`h` must be from 1 to 500";
+  const size_t cells = static_cast<size_t>(w) * h;
+  if (outSize != cells * 4) return sizeProblem("out", outSize, cells * 4, "bytes (w*h*4)");
+  if (meansSize != cells * 4) return sizeProblem("means", meansSize, cells * 4, "bytes (w*h*4)");
+  if (strokesSize != cells) return sizeProblem("strokes", strokesSize, cells, "bytes (w*h)");
+  return "";
+}
+
 }  // namespace tovel

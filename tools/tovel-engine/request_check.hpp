@@ -18,4 +18,13 @@ std::string requestProblem(const Request& request);
 // list in the message.
 std::string paletteProblem(const Palette& palette, const std::string& name);
 
+// The largest side of a source picture for areaGrid; its bytes must fit in memory long before this.
+inline constexpr int maxPictureSide = 1 << 24;
+
+// The first problem of areaGrid's arguments (data.size() == dataSize), or empty.
+std::string areaProblem(size_t dataSize, int width, int height, int w, int h);
+
+// The first problem of sampleStrokes' arguments, by their sizes, or empty.
+std::string strokesProblem(size_t outSize, size_t meansSize, size_t strokesSize, int w, int h);
+
 }  // namespace tovel
