@@ -1,0 +1,146 @@
+// The shell over GTK 4 and WebKitGTK 6.0.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shell/gtk/test_hooks.hpp"
+#include "shell/shell.hpp"
+
+namespace tovel::shell::gtk {
+
+inline constexpr const char* kScheme = "tovel";
+inline constexpr const char* kOriginHost = "app";
+inline constexpr const char* kLoopStopped = "the event loop has stopped";
+
+// True for an address under the page's own origin, "tovel://app/...".
+bool isOwnOrigin(const char* address);
+
+// A wait of a call's thread for work done on the main thread; answered once, by the main thread or,
+// when the loop stops first, by the shell with kLoopStopped.
+class PendingBase {
+ public:
+  virtual ~PendingBase() = default;
+  virtual void fail(const std::string& text) = 0;
+};
+
+template <class T>
+class Pending final : public PendingBase {
+ public:
+  void finish(std::expected<T, std::string> result) {
+    std::lock_guard lock(mutex_);
+    if (result_) return;
+    result_ = std::move(result);
+    ready_.notify_all();
+  }
+  void fail(const std::string& text) override { finish(std::unexpected(text)); }
+  std::expected<T, std::string> wait() {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [this] { return result_.has_value(); });
+    return std::move(*result_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::optional<std::expected<T, std::string>> result_;
+};
+
+class GtkShell;
+
+// What the shell keeps of one window. Main thread only.
+struct WindowEntry {
+  GtkShell* shell = nullptr;
+  WindowId id = 0;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+};
+
+class GtkShell final : public Shell {
+ public:
+  GtkShell();
+  ~GtkShell() override;
+
+  void setApplicationName(const std::string& name) override;
+  void servePageFolder(RequestHandler handler) override;
+  void bindCalls(CallHandler handler) override;
+  void whenReady(std::function<void()> callback) override;
+  WindowId newWindow(const WindowSettings& settings) override;
+  std::expected<void, std::string> run() override;
+  void quit() override;
+  void relaunch() override;
+  std::optional<CallerWindow> callerWindow(const CallContext& context) override;
+  std::expected<std::string, std::string> saveDialog(const SaveDialogOptions& options) override;
+  std::expected<int, std::string> messageDialog(const MessageDialogOptions& options) override;
+  void openExternal(const std::string& address) override;
+
+  // Main thread.
+  const RequestHandler& requestHandler() const { return requestHandler_; }
+  const CallHandler& callHandler() const { return callHandler_; }
+  WindowEntry* findWindow(WindowId id);
+  WindowEntry* activeWindow();
+  void forgetWindow(WindowId id);
+  const TestHooks& testHooks() const { return testHooks_; }
+
+  // Any thread: runs `work` on the main thread later.
+  static void postToMain(std::function<void()> work);
+
+  // Any thread but the main one: starts `start` on the main thread and waits until it calls its
+  // completion, or until the loop stops.
+  template <class T>
+  std::expected<T, std::string> awaitOnMain(std::function<void(std::function<void(T)>)> start) {
+    auto pending = std::make_shared<Pending<T>>();
+    {
+      std::lock_guard lock(pendingMutex_);
+      if (stopped_) return std::unexpected(kLoopStopped);
+      pending_.insert(pending);
+    }
+    postToMain([start = std::move(start), pending] { start([pending](T value) { pending->finish(std::move(value)); }); });
+    auto result = pending->wait();
+    std::lock_guard lock(pendingMutex_);
+    pending_.erase(pending);
+    return result;
+  }
+
+ private:
+  static void onActivate(GtkApplication* app, gpointer self);
+  void ensureWebContext();
+  void quitNow();
+  void stopWaiting();
+  void installMenu();
+
+  GtkApplication* app_ = nullptr;
+  WebKitWebContext* webContext_ = nullptr;
+  WebKitNetworkSession* networkSession_ = nullptr;
+  RequestHandler requestHandler_;
+  CallHandler callHandler_;
+  std::vector<std::function<void()>> readyCallbacks_;
+  std::map<WindowId, WindowEntry*> windows_;
+  WindowId nextWindowId_ = 1;
+  std::atomic<bool> relaunchAsked_{false};
+  TestHooks testHooks_;
+
+  std::mutex pendingMutex_;
+  bool stopped_ = false;
+  std::set<std::shared_ptr<PendingBase>> pending_;
+};
+
+// Defined in gtk_window.cpp, gtk_scheme.cpp and gtk_menu.cpp.
+void registerPageScheme(GtkShell& shell, WebKitWebContext* context);
+WindowEntry* createWindow(GtkShell& shell, GtkApplication* app, WebKitWebContext* context,
+                          WebKitNetworkSession* session, WindowId id, const WindowSettings& settings);
+void installDefaultMenu(GtkShell& shell, GtkApplication* app);
+extern const char* const kBridgeScript;
+
+}  // namespace tovel::shell::gtk

@@ -1,0 +1,34 @@
+// Settings that exist only in test builds of the host (TOVEL_TEST_HOOKS), read from the environment:
+//   TOVEL_TEST_SAVE_ANSWERS  answers of the save dialog in order, separated by "|"; an empty answer cancels
+//   TOVEL_TEST_START_PATH    the main window's start path instead of its own
+//   TOVEL_TEST_REPORT_PAINT  when set, prints "first-paint <unix time in ns>" on the page's first paint
+// In other builds every setting is empty and the hooks do nothing.
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "shell/shell.hpp"
+
+namespace tovel::shell::gtk {
+
+class TestHooks {
+ public:
+  TestHooks();
+
+  // The next prepared answer of the save dialog, if the test prepared answers.
+  std::optional<std::string> nextSaveAnswer(const SaveDialogOptions& options) const;
+  const std::string& startPath() const { return startPath_; }
+  bool reportPaint() const { return reportPaint_; }
+
+ private:
+  mutable std::mutex mutex_;
+  bool haveSaveAnswers_ = false;
+  mutable std::deque<std::string> saveAnswers_;
+  std::string startPath_;
+  bool reportPaint_ = false;
+};
+
+}  // namespace tovel::shell::gtk
