@@ -1,6 +1,9 @@
 // The colour model: hex parsing, sRGB to Oklab and nearest-colour mapping.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "tovel/colour.hpp"
 
 using tovel::Palette;
@@ -111,4 +114,24 @@ TEST(Colour, NearestFirstIndexWinsTiesAndCaseIsIgnored) {
   EXPECT_EQ(tovel::nearest(from, to), (std::vector<int>{1, 1, 3, 0}));
   EXPECT_EQ(tovel::nearest({}, to), std::vector<int>{});
   EXPECT_EQ(tovel::nearest(from, {{"only", "#123456"}}), (std::vector<int>{0, 0, 0, 0}));
+}
+
+// Every build must give these exact bits (they decide ties and thresholds of the engine): a compiler
+// that fuses multiply-adds or a change in the deterministic maths shows up here first.
+TEST(Colour, LabBitsArePinned) {
+  uint64_t hash = 1469598103934665603ull;
+  auto mix = [&hash](double d) {
+    uint64_t x;
+    std::memcpy(&x, &d, 8);
+    hash = (hash ^ x) * 1099511628211ull;
+  };
+  for (int r = 0; r <= 255; r += 5)
+    for (int g = 0; g <= 255; g += 5)
+      for (int b = 0; b <= 255; b += 5) {
+        tovel::Lab c = tovel::lab(r + 0.37 * (g & 1), g, b);
+        mix(c.L);
+        mix(c.a);
+        mix(c.b);
+      }
+  EXPECT_EQ(hash, 0x2e6c7420fd014bb3ull);
 }
