@@ -17,10 +17,10 @@ exports='_malloc,_free,_tovel_error,_tovel_lab,_tovel_nearest,_tovel_convert,_to
 ldflags=(-O3 -sMODULARIZE=1 -sEXPORT_NAME=createEngineModule -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web,worker,node -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0
   "-sEXPORTED_FUNCTIONS=$exports"
-  "-sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8")
+  "-sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8,stackSave,stackRestore")
 
 stamp=$( {
-  emcc --version | head -1
+  emcc --version 2>/dev/null | sed -n 1p
   echo "${cflags[*]} ${ldflags[*]}"
   sha256sum "${sources[@]}" core/include/tovel/*.hpp core/src/*.hpp tools/tovel-engine/request_check.hpp \
     wasm/engine_glue.js wasm/build.sh data/palettes/tables.json scripts/gen_tables.py

@@ -31,10 +31,12 @@ function ready() {
   return engineModule;
 }
 
-// Heap blocks of one call, freed together.
+// Heap blocks of one call, freed together. A C++ exception unwinds through the wasm frames without
+// resetting the stack pointer, so the arena puts it back too.
 function Arena(m) {
   this.m = m;
   this.blocks = [];
+  this.stack = m.stackSave();
 }
 Arena.prototype.alloc = function (bytes) {
   var p = this.m._malloc(bytes > 0 ? bytes : 1);
@@ -43,6 +45,7 @@ Arena.prototype.alloc = function (bytes) {
   return p;
 };
 Arena.prototype.free = function () {
+  this.m.stackRestore(this.stack);
   for (var i = 0; i < this.blocks.length; i++) this.m._free(this.blocks[i]);
   this.blocks = [];
 };
@@ -136,6 +139,10 @@ function hexList(list, name) {
   }
   return out;
 }
+// A C++ exception reaches JS as a bare number; give the caller an Error with a text.
+function asError(e) {
+  return e instanceof Error ? e : new Error('the engine failed (C++ exception ' + e + ')');
+}
 function check(m, status) {
   if (status !== 0) throw new Error(m.UTF8ToString(m._tovel_error()));
 }
@@ -158,6 +165,8 @@ function nearest(from, to) {
     var f = arena.palette(fromHex), t = arena.palette(toHex), out = arena.alloc(fromHex.length * 4);
     check(m, m._tovel_nearest(f, fromHex.length, t, toHex.length, out));
     return Array.from(m.HEAP32.subarray(out >> 2, (out >> 2) + fromHex.length));
+  } catch (e) {
+    throw asError(e);
   } finally {
     arena.free();
   }
@@ -201,6 +210,8 @@ function convert(req) {
       t[1][0], t[1][1], protect, strength, maxColors, t[2][0], t[2][1], tolerance, w, h, pData, data.length,
       pPalette, palette.length, pAllow, allow.length, t[3][0], t[3][1], contrast, bright, remove, clean, pOut));
     return m.HEAP16.slice(pOut >> 1, (pOut >> 1) + w * h);
+  } catch (e) {
+    throw asError(e);
   } finally {
     arena.free();
   }
@@ -233,6 +244,8 @@ function areaGrid(data, width, height, w, h, strokes) {
     check(m, m._tovel_area(pData, data.length, width, height, w, h, measure, pMeans, pCov));
     if (measure) copyBack(strokes, m.HEAPU8, pCov);
     return new Uint8ClampedArray(m.HEAPU8.subarray(pMeans, pMeans + w * h * 4));
+  } catch (e) {
+    throw asError(e);
   } finally {
     arena.free();
   }
@@ -251,6 +264,8 @@ function sampleStrokes(out, means, strokes, w, h) {
     check(m, m._tovel_strokes(pOut, out.length, pMeans, means.length, pStrokes, strokes.length, w, h));
     copyBack(out, m.HEAPU8, pOut);
     copyBack(strokes, m.HEAPU8, pStrokes);
+  } catch (e) {
+    throw asError(e);
   } finally {
     arena.free();
   }
@@ -267,29 +282,30 @@ var inWorker = !onNode && typeof WorkerGlobalScope !== 'undefined' && self insta
 if (onNode) {
   module.exports = engineApi;
 } else if (inWorker) {
-  // Requests that arrive before the engine is ready wait in order; their failures are thrown from a
-  // timer so that they still become the worker's error event.
+  // Requests that arrive before the engine is ready wait in order and are then answered one per
+  // task, so that a failure, thrown from its task, still becomes the worker's error event and the
+  // later requests are still answered in order. A failed start fails every request the same way.
   var waiting = [];
+  var startFailure = null;
   var answer = function (req) {
+    if (startFailure) throw startFailure;
     var cells = convert(req);
     self.postMessage(cells, [cells.buffer]);
   };
-  var later = function (req) {
-    try {
-      answer(req);
-    } catch (e) {
-      setTimeout(function () { throw e; });
+  var drain = function () {
+    if (!waiting.length) {
+      waiting = null;
+      return;
     }
+    var req = waiting.shift();
+    setTimeout(function () {
+      drain();
+      answer(req);
+    });
   };
-  engineReady.then(function () {
-    var queue = waiting;
-    waiting = null;
-    queue.forEach(later);
-  }, function (e) {
-    var queue = waiting;
-    waiting = null;
-    queue.forEach(function () { setTimeout(function () { throw e; }); });
-    self.onmessage = function () { throw e; };
+  engineReady.then(drain, function (e) {
+    startFailure = e;
+    drain();
   });
   self.onmessage = function (event) {
     if (waiting) waiting.push(event.data);
