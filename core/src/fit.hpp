@@ -25,8 +25,8 @@ double levelStrength(const Request& req);
 // skin in buf, reading a copy of buf taken at the start.
 std::vector<uint8_t> animeMask(std::vector<float>& buf, int n, const Run& run);
 
-// The opaque cells' adjusted colours, stored as 32-bit floats, deduplicated: cells whose working colour
-// is bit-for-bit the same share one entry (and so every later result computed from it).
+// The opaque cells' adjusted colours, stored as 32-bit floats. Cells may share an entry when their
+// working colours are bit-for-bit the same (and so every result computed from it).
 struct CellColours {
   struct Colour {
     float v[6];  // adjusted R, G, B, then Oklab L, a, b

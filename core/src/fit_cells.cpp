@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "fit.hpp"
+#include "oklab.hpp"
 #include "stores.hpp"
 
 namespace tovel {
@@ -12,75 +13,61 @@ namespace {
 
 bool opaque(const std::vector<float>& buf, int i) { return buf[4 * size_t(i) + 3] >= 110; }
 
-// Open-addressed map from a cell's working colour (three floats, compared bit for bit) to its entry.
-class ColourIndex {
- public:
-  explicit ColourIndex(size_t cells) {
-    size_t cap = 16;
-    while (cap < 2 * cells) cap <<= 1;
-    keys_.resize(cap);
-    slots_.assign(cap, -1);
-    mask_ = cap - 1;
-  }
-  // The entry of key, or where a new one goes; `found` tells which.
-  size_t find(const std::array<uint32_t, 3>& key, bool& found) const {
-    uint64_t h = key[0] * 0x9E3779B97F4A7C15ull;
-    h ^= (h >> 29) + key[1] * 0xC2B2AE3D27D4EB4Full;
-    h ^= (h >> 31) + key[2] * 0x165667B19E3779F9ull;
-    h ^= h >> 32;
-    for (size_t at = h & mask_;; at = (at + 1) & mask_) {
-      if (slots_[at] < 0) {
-        found = false;
-        return at;
-      }
-      if (keys_[at] == key) {
-        found = true;
-        return at;
-      }
-    }
-  }
-  int32_t value(size_t at) const { return slots_[at]; }
-  void put(size_t at, const std::array<uint32_t, 3>& key, int32_t v) {
-    keys_[at] = key;
-    slots_[at] = v;
-  }
-
- private:
-  std::vector<std::array<uint32_t, 3>> keys_;
-  std::vector<int32_t> slots_;
-  size_t mask_ = 0;
-};
-
 uint32_t bitsOf(float f) {
   uint32_t u;
   std::memcpy(&u, &f, sizeof u);
   return u;
 }
 
+// lab of adjusted channel values, with the sRGB decoding of whole byte values looked up (the same
+// function, evaluated once per byte value instead of once per cell).
+class CellLab {
+ public:
+  CellLab() {
+    for (int v = 0; v < 256; ++v) decoded_[v] = srgbDecode(v);
+  }
+  Lab operator()(double r, double g, double b) const {
+    return labFromLinear(decode(r), decode(g), decode(b));
+  }
+
+ private:
+  double decode(double v) const {
+    int whole = static_cast<int>(v);
+    return whole == v ? decoded_[whole] : srgbDecode(v);  // adj keeps v within 0-255
+  }
+  double decoded_[256];
+};
+
 }  // namespace
 
+// Cells whose working colour equals (bit for bit) that of the cell to the left or above share its entry:
+// flat areas cost one colour conversion, and a noisy photo pays nothing for the look-up.
 CellColours storeCellColours(const Run& run) {
   CellColours cells;
+  const CellLab cellLab;
   cells.of.assign(run.n, -1);
-  ColourIndex index(run.n);
   const std::vector<float>& buf = run.buf;
+  auto same = [&](size_t i, size_t j) {
+    const float* p = &buf[4 * i];
+    const float* q = &buf[4 * j];
+    return bitsOf(p[0]) == bitsOf(q[0]) && bitsOf(p[1]) == bitsOf(q[1]) && bitsOf(p[2]) == bitsOf(q[2]);
+  };
   for (int i = 0; i < run.n; ++i) {
     if (!opaque(buf, i)) continue;
-    const float* px = &buf[4 * size_t(i)];
-    std::array<uint32_t, 3> key{bitsOf(px[0]), bitsOf(px[1]), bitsOf(px[2])};
-    bool found;
-    size_t at = index.find(key, found);
-    if (found) {
-      cells.of[i] = index.value(at);
+    if (i % run.w != 0 && cells.of[i - 1] >= 0 && same(i, i - 1)) {
+      cells.of[i] = cells.of[i - 1];
       continue;
     }
+    if (i >= run.w && cells.of[i - run.w] >= 0 && same(i, i - run.w)) {
+      cells.of[i] = cells.of[i - run.w];
+      continue;
+    }
+    const float* px = &buf[4 * size_t(i)];
     double r = run.adj(px[0]), g = run.adj(px[1]), b = run.adj(px[2]);
-    Lab c = lab(r, g, b);
+    Lab c = cellLab(r, g, b);
     cells.colours.push_back({{storeF32(r), storeF32(g), storeF32(b), storeF32(c.L), storeF32(c.a),
                               storeF32(c.b)}});
-    int32_t id = static_cast<int32_t>(cells.colours.size() - 1);
-    index.put(at, key, id);
-    cells.of[i] = id;
+    cells.of[i] = static_cast<int32_t>(cells.colours.size() - 1);
   }
   return cells;
 }
@@ -132,12 +119,17 @@ class Assigner {
     for (int k : order_) sortedL_.push_back(run.labs[chosen[k]].L);
   }
 
-  int best(const CellColours::Colour& c) const {
+  // `hint` (a position, or -1) is only a first guess that tightens the bound early.
+  int best(const CellColours::Colour& c, int hint) const {
     double L = c.v[3];
     size_t up = std::lower_bound(sortedL_.begin(), sortedL_.end(), L) - sortedL_.begin();
     size_t down = up;  // candidates below are down-1, down-2, ...
     double bestLoss = std::numeric_limits<double>::infinity();
     int bestK = -1;
+    if (hint >= 0) {
+      bestLoss = colourLoss(run_, c, chosen_[hint]);
+      bestK = hint;
+    }
     auto consider = [&](size_t at) {
       int k = order_[at];
       double loss = colourLoss(run_, c, chosen_[k]);
@@ -184,8 +176,11 @@ Grid assignCells(const Run& run, const CellColours& cells, const std::vector<int
   if (chosen.empty()) return grid;
   Assigner assigner(run, chosen);
   std::vector<int16_t> of(cells.colours.size());
-  for (size_t u = 0; u < cells.colours.size(); ++u)
-    of[u] = static_cast<int16_t>(chosen[assigner.best(cells.colours[u])]);
+  int last = -1;  // colours come in scan order, so the previous one's answer is a good first guess
+  for (size_t u = 0; u < cells.colours.size(); ++u) {
+    last = assigner.best(cells.colours[u], last);
+    of[u] = static_cast<int16_t>(chosen[last]);
+  }
   for (int i = 0; i < run.n; ++i)
     if (cells.of[i] >= 0) grid[i] = of[cells.of[i]];
   return grid;
