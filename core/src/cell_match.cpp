@@ -1,0 +1,162 @@
+// Cell colour reading and the cached, estimate-first nearest search of the direct route.
+#include "cell_match.hpp"
+
+#include <cmath>
+#include <cstring>
+
+#include "detmath.hpp"
+#include "oklab.hpp"
+
+namespace tovel {
+
+namespace {
+
+uint32_t floatBits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, 4);
+  return u;
+}
+
+bool wholeByte(float f) { return f >= 0 && f <= 255 && f == static_cast<float>(static_cast<int>(f)); }
+
+constexpr double kDecodeStep = 0.25;  // lattice of the decoding estimate, in channel units
+
+}  // namespace
+
+double approxCbrt(double x) {
+  if (x <= 0) return x == 0 ? 0 : -approxCbrt(-x);
+  // x = f 2^e with f in [1, 2); cbrt(f) from a quartic within 1.4e-5, z ~ 1 / cbrt(m) refined by two
+  // Newton steps (each squares the error), and cbrt(m) = m z^2.
+  static constexpr double kCbrtPow2[3] = {1.0, 1.2599210498948732, 1.5874010519681994};
+  int e;
+  double f = std::frexp(x, &e) * 2;
+  --e;
+  int r = ((e % 3) + 3) % 3;
+  int q = (e - r) / 3;
+  double m = std::ldexp(f, r);
+  double s = f - 1;
+  double y = ((((-0.010102212336338642 * s + 0.04267018613428084) * s - 0.10533028566394931) * s +
+               0.3326624075264967) * s + 1.0000132252103069) * kCbrtPow2[r];
+  double z = 1 / y;
+  z = z * (4 - m * z * z * z) * (1.0 / 3);
+  z = z * (4 - m * z * z * z) * (1.0 / 3);
+  return std::ldexp(m * z * z, q);
+}
+
+CellMatcher::CellMatcher(const Run& run, const std::vector<int>& ids, bool photo)
+    : run_(run), search_(run.labs, run.rgb, ids, photo) {
+  for (int v = 0; v < 256; ++v) {
+    adj_[v] = run.adj(v);
+    linear_[v] = srgbDecode(adj_[v]);
+  }
+  size_t size = 1024;
+  while (size < 2 * static_cast<size_t>(run.n)) size *= 2;
+  cache_.assign(size, Slot{0, 0, 0, -3});
+}
+
+void CellMatcher::adjusted(const float* px, double col[3], bool& bytes) const {
+  bytes = wholeByte(px[0]) && wholeByte(px[1]) && wholeByte(px[2]);
+  if (bytes) {
+    for (int k = 0; k < 3; ++k) col[k] = adj_[static_cast<int>(px[k])];
+  } else {
+    for (int k = 0; k < 3; ++k) col[k] = run_.adj(px[k]);
+  }
+}
+
+Lab CellMatcher::exactLab(const float* px, const double col[3], bool bytes) const {
+  if (bytes)
+    return labFromLinear(linear_[static_cast<int>(px[0])], linear_[static_cast<int>(px[1])],
+                         linear_[static_cast<int>(px[2])]);
+  return lab(col[0], col[1], col[2]);
+}
+
+// The sRGB decoding of v (0-255) to within 1e-12: exact on the linear toe, else cubic interpolation
+// of the power curve on a quarter-unit lattice (the fourth derivative there stays below 1e-8).
+double CellMatcher::approxDecode(double v) {
+  if (v / 255 <= 0.04045) return srgbDecode(v);
+  if (decodeTable_.empty()) {
+    decodeTable_.resize(static_cast<size_t>(256 / kDecodeStep) + 4);
+    for (size_t k = 0; k < decodeTable_.size(); ++k) {
+      double x = (k * kDecodeStep) / 255;
+      decodeTable_[k] = detPow((x + 0.055) / 1.055, 2.4);
+    }
+  }
+  double u = v / kDecodeStep;
+  int k = static_cast<int>(u) - 1;  // nodes k .. k+3 around u
+  if (k < 0) k = 0;
+  double t = u - k;  // in [1, 2) for inner intervals
+  const double* y = &decodeTable_[k];
+  // Lagrange cubic through nodes 0, 1, 2, 3 at t.
+  double l0 = -(t - 1) * (t - 2) * (t - 3) / 6, l1 = t * (t - 2) * (t - 3) / 2;
+  double l2 = -t * (t - 1) * (t - 3) / 2, l3 = t * (t - 1) * (t - 2) / 6;
+  return y[0] * l0 + y[1] * l1 + y[2] * l2 + y[3] * l3;
+}
+
+Lab CellMatcher::approxLab(const float* px, const double col[3], bool bytes, double& eps) {
+  double r, g, b, err;
+  if (bytes) {
+    r = linear_[static_cast<int>(px[0])];
+    g = linear_[static_cast<int>(px[1])];
+    b = linear_[static_cast<int>(px[2])];
+    err = 0;
+  } else {
+    r = approxDecode(col[0]);
+    g = approxDecode(col[1]);
+    b = approxDecode(col[2]);
+    err = 4e-12;  // the decoding's bound with room to spare
+  }
+  double lms[3] = {0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b,
+                   0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b,
+                   0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b};
+  double root[3], rootErr = 0;
+  for (int k = 0; k < 3; ++k) {
+    root[k] = approxCbrt(lms[k]);
+    // Cube root error: its own relative 1e-14, plus the input's error through the slope 1/(3 y^2) at
+    // the low end of the input's range (unbounded near 0, where the estimate gives up).
+    double e = 1e-14 * root[k] + 1e-300;
+    if (err > 0) {
+      double low = lms[k] - 2 * err - 1e-15 * lms[k];
+      if (low <= 1e-30) {
+        eps = -1;
+        return {};
+      }
+      double y = approxCbrt(low);
+      e += 2 * err / (3 * y * y);
+    }
+    if (e > rootErr) rootErr = e;
+  }
+  eps = 4.9 * rootErr * 2 + 1e-15;  // row sums of the second matrix are at most 4.86
+  return {0.2104542553 * root[0] + 0.793617785 * root[1] + -0.0040720468 * root[2],
+          1.9779984951 * root[0] + -2.428592205 * root[1] + 0.4505937099 * root[2],
+          0.0259040371 * root[0] + 0.7827717662 * root[1] + -0.808675766 * root[2]};
+}
+
+CellMatcher::Slot* CellMatcher::find(uint32_t k0, uint32_t k1, uint32_t k2) {
+  uint64_t h = (k0 * 0x9E3779B97F4A7C15ull) ^ (k1 * 0xC2B2AE3D27D4EB4Full) ^ (k2 * 0x165667B19E3779F9ull);
+  h ^= h >> 29;
+  size_t mask = cache_.size() - 1;
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    Slot& s = cache_[i];
+    if (s.id == -3 || (s.k0 == k0 && s.k1 == k1 && s.k2 == k2)) return &s;
+  }
+}
+
+int CellMatcher::match(const float* px, double col[3]) {
+  bool bytes;
+  adjusted(px, col, bytes);
+  if (search_.empty()) return -1;
+  uint32_t k0 = floatBits(px[0]), k1 = floatBits(px[1]), k2 = floatBits(px[2]);
+  Slot* slot = find(k0, k1, k2);
+  if (slot->id != -3) return slot->id;
+  double eps;
+  Lab approx = approxLab(px, col, bytes, eps);
+  int id = eps >= 0 ? search_.nearestApprox(approx, eps, col) : -2;
+  if (id == -2) id = search_.nearest(exactLab(px, col, bytes), col);
+  if (used_ * 2 < cache_.size()) {  // keep the table at most half full
+    *slot = Slot{k0, k1, k2, id};
+    ++used_;
+  }
+  return id;
+}
+
+}  // namespace tovel
