@@ -31,7 +31,7 @@ void BM_ConvertAnimeEasy(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertAnimeEasy)->Arg(500)->Unit(benchmark::kMillisecond);
 
-// The four line-art passes on the picture's nearest-colour grid over the whole table.
+// The four line-art passes on the fitted grid.
 void BM_LineArtPasses(benchmark::State& state) {
   const tovel::Request r = animeRequest(static_cast<int>(state.range(0)));
   tovel::Run run(r);
@@ -42,17 +42,9 @@ void BM_LineArtPasses(benchmark::State& state) {
     run.rgb.push_back(c);
     run.labs.push_back(tovel::lab(c[0], c[1], c[2]));
   }
+  run.buf.assign(r.data.begin(), r.data.end());
   run.source = &r.data;
-  tovel::Grid fitted(run.n);
-  for (int i = 0; i < run.n; ++i) {
-    const tovel::Lab p = tovel::lab(r.data[4 * i], r.data[4 * i + 1], r.data[4 * i + 2]);
-    double best = 1e300;
-    for (size_t k = 0; k < run.labs.size(); ++k) {
-      const double d = (p.L - run.labs[k].L) * (p.L - run.labs[k].L) + (p.a - run.labs[k].a) * (p.a - run.labs[k].a) +
-                       (p.b - run.labs[k].b) * (p.b - run.labs[k].b);
-      if (d < best) best = d, fitted[i] = static_cast<int16_t>(k);
-    }
-  }
+  const tovel::Grid fitted = tovel::fitPalette(run, r.allow);
   for (auto _ : state) {
     tovel::Grid g = fitted;
     tovel::joinInk(g, run);
