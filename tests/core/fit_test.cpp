@@ -387,5 +387,182 @@ TEST(FitSelect, LloydMovesACentreToTheSwatchThatFitsItsGroup) {
   EXPECT_EQ(std::count(chosen.begin(), chosen.end(), 2), 1) << "110 ends up chosen";
 }
 
+// ---- The anime mask. ----
+
+TEST(FitAnimeMask, MarksInkAccentsAndBlushButNotMidTones) {
+  struct Case {
+    const char* what;
+    Rgba centre, around;
+    bool masked;
+  };
+  const Rgba skin{230, 180, 160, 255};
+  for (Case c : {Case{"dark ink dot", {20, 20, 20, 255}, {250, 250, 250, 255}, true},
+                 Case{"light highlight", {240, 240, 240, 255}, {100, 100, 100, 255}, true},
+                 Case{"mid tone on white", {128, 128, 128, 255}, {250, 250, 250, 255}, false},
+                 Case{"dark on dark", {60, 60, 60, 255}, {100, 100, 100, 255}, false},
+                 Case{"blush beside skin", {230, 150, 170, 255}, skin, true},
+                 Case{"pink away from skin", {230, 150, 170, 255}, {200, 200, 200, 255}, false},
+                 Case{"ink among transparent cells", {20, 20, 20, 255}, {250, 250, 250, 0}, false}}) {
+    Job j = picture({"aaa", "aca", "aaa"}, {{'a', c.around}, {'c', c.centre}}, kSwatches);
+    j.prepare();
+    std::vector<uint8_t> mask = animeMask(j.run->buf, j.run->n, *j.run);
+    EXPECT_EQ(mask[4], c.masked) << c.what;
+  }
+}
+
+TEST(FitAnimeMask, SmoothsSkinTowardSimilarSkinNeighbours) {
+  // The centre's four neighbours are skin within 42 of it: 0.65 x own + 0.35 x their mean.
+  Job j = picture({"aaa", "aca", "aaa"}, {{'a', {210, 160, 140, 255}}, {'c', {200, 150, 130, 255}}},
+                  kSwatches);
+  j.prepare();
+  animeMask(j.run->buf, j.run->n, *j.run);
+  EXPECT_EQ(j.run->buf[16], 203.5f);
+  EXPECT_EQ(j.run->buf[17], 153.5f);
+  EXPECT_EQ(j.run->buf[18], 133.5f);
+  EXPECT_EQ(j.run->buf[19], 255.f);
+  // A corner's two neighbours equal it, so smoothing leaves it as it is.
+  EXPECT_EQ(j.run->buf[0], 210.f);
+
+  // A neighbour more than 42 away (in the sum of channel differences) does not count; one is too few.
+  Job far = picture({"aza", "aca", "aza"}, {{'a', {200, 150, 130, 255}}, {'z', {240, 190, 170, 255}},
+                                           {'c', {200, 150, 130, 255}}},
+                    kSwatches);
+  far.prepare();
+  animeMask(far.run->buf, far.run->n, *far.run);
+  EXPECT_EQ(far.run->buf[16], 200.f);
+}
+
+// ---- Boundary sweeps, transition tones and the island merge, on a preset grid. ----
+
+struct Preset {
+  Job job;
+  CellColours cells;
+  std::unique_ptr<CellError> error;
+  Preset(const std::vector<std::string>& rows, const std::map<char, Rgba>& colours,
+         const std::vector<std::array<int, 3>>& swatches)
+      : job(picture(rows, colours, swatches)) {
+    job.prepare();
+    cells = storeCellColours(*job.run);
+    error = std::make_unique<CellError>(CellError{*job.run, cells});
+  }
+};
+
+// Grey 100 between two greys of 90; swatch 0 is grey 90, swatch 1 grey 100. The centre's own swatch
+// fits it exactly; grey 90 costs it 34.14.
+const std::map<char, Rgba> kGreys = {{'a', {90, 90, 90, 255}}, {'c', {100, 100, 100, 255}}};
+const std::vector<std::array<int, 3>> kGreySwatches = {{90, 90, 90}, {100, 100, 100}};
+
+TEST(FitSweeps, ANeighbourVoteOutweighsASmallError) {
+  // Each neighbour 30 away votes 1/(1 + 30/180) = 0.857 (0.684 with protect, /65): the centre moves
+  // when 34.14 < weight x 2 votes, weight = level strength x 0.43 (+ 7 with clean).
+  struct Case {
+    double strength;
+    bool protect, clean, masked, moves;
+  };
+  for (Case c : {Case{45, false, false, false, false}, Case{48, false, false, false, true},
+                 Case{55, true, false, false, false}, Case{60, true, false, false, true},
+                 Case{40, false, true, false, true}, Case{100, false, false, true, false}}) {
+    Preset p({"aacaa"}, kGreys, kGreySwatches);
+    p.job.req.protect = c.protect;
+    p.job.req.clean = c.clean;
+    Grid grid{0, 0, 1, 0, 0};
+    std::vector<uint8_t> mask = {0, 0, uint8_t(c.masked), 0, 0};
+    sweepBoundaries(grid, *p.job.run, p.cells, *p.error, mask, c.strength);
+    EXPECT_EQ(grid, (Grid{0, 0, c.moves ? int16_t(0) : int16_t(1), 0, 0})) << c.strength << " protect " << c.protect << " clean " << c.clean;
+  }
+}
+
+TEST(FitSweeps, BothSweepsWorkInPlace) {
+  // Five cells of grey 90; only the last holds swatch 0 (exact). The forward sweep moves cell 3; the
+  // backward sweep then carries the change cell by cell back to the start of the row.
+  Preset p({"aaaaa"}, kGreys, kGreySwatches);
+  Grid grid{1, 1, 1, 1, 0};
+  sweepBoundaries(grid, *p.job.run, p.cells, *p.error, {}, 10);
+  EXPECT_EQ(grid, (Grid{0, 0, 0, 0, 0}));
+}
+
+TEST(FitTones, ALoneToneTakesANeighbourWithinTolerance) {
+  // diff = 34.14; tolerance 5.8 x strength for cartoon, 2.25 x for other looks, + 42 with clean.
+  struct Case {
+    const char* method;
+    double strength;
+    bool clean, masked, moves;
+  };
+  for (Case c : {Case{"cartoon", 5, false, false, false}, Case{"cartoon", 6, false, false, true},
+                 Case{"photo", 15, false, false, false}, Case{"photo", 16, false, false, true},
+                 Case{"photo", 0, true, false, true}, Case{"cartoon", 100, false, true, false}}) {
+    Preset p({"aacaa"}, kGreys, kGreySwatches);
+    p.job.req.method = c.method;
+    p.job.req.clean = c.clean;
+    Grid grid{0, 0, 1, 0, 0};
+    std::vector<uint8_t> mask = {0, 0, uint8_t(c.masked), 0, 0};
+    resolveTransitionTones(grid, *p.job.run, *p.error, mask, c.strength);
+    EXPECT_EQ(grid, (Grid{0, 0, c.moves ? int16_t(0) : int16_t(1), 0, 0})) << c.method << " " << c.strength;
+  }
+  // A cell with a neighbour of its own value is no lone tone.
+  Preset p({"aaccaa"}, kGreys, kGreySwatches);
+  Grid grid{0, 0, 1, 1, 0, 0};
+  resolveTransitionTones(grid, *p.job.run, *p.error, {}, 100);
+  EXPECT_EQ(grid, (Grid{0, 0, 1, 1, 0, 0}));
+}
+
+TEST(FitIslands, OneCellIslandMovesExactlyBelowFourTimes55) {
+  // The centre (grey 100, exact on swatch 0) among four cells of swatch 1: it moves to swatch 1 when
+  // error(centre, 1) - error(centre, 0) < 4 x 55. Swatch 1 runs over greys on both sides of that.
+  int moved = 0, kept = 0;
+  for (int grey = 100; grey <= 180; ++grey) {
+    Preset p({"aaa", "aca", "aaa"}, {{'a', {grey, grey, grey, 255}}, {'c', {100, 100, 100, 255}}},
+             {{100, 100, 100}, {grey, grey, grey}});
+    Grid grid{1, 1, 1, 1, 0, 1, 1, 1, 1};
+    double diff = (*p.error)(4, 1) - (*p.error)(4, 0);
+    simplifyIslands(grid, *p.job.run, *p.error, {});
+    EXPECT_EQ(grid[4], diff < 220 ? 1 : 0) << "grey " << grey << " diff " << diff;
+    (diff < 220 ? moved : kept)++;
+  }
+  EXPECT_GT(moved, 0);
+  EXPECT_GT(kept, 0);
+}
+
+TEST(FitIslands, SizeMaskAndBorders) {
+  // Grey 100 costs about 55 more on the grey-115 swatch: below 55 x 8 / 4 for a 2 x 2 island.
+  const std::map<char, Rgba> colours = {{'a', {115, 115, 115, 255}}, {'c', {100, 100, 100, 255}}};
+  const std::vector<std::array<int, 3>> swatches = {{100, 100, 100}, {115, 115, 115}};
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    Grid grid;
+    std::vector<uint8_t> mask;
+    Grid expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"four cells merge", {"aaaa", "acca", "acca", "aaaa"},
+            {1, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1}, {},
+            {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+           {"five cells stay", {"aaaa", "acca", "acca", "acaa"},
+            {1, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1, 1}, {},
+            {1, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1, 1}},
+           {"a masked cell locks its island", {"aaa", "aca", "aaa"}, {1, 1, 1, 1, 0, 1, 1, 1, 1},
+            {0, 0, 0, 0, 1, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 1, 1, 1, 1}},
+           {"empty cells neither join nor border", {"   ", " c ", "   "},
+            {-1, -1, -1, -1, 0, -1, -1, -1, -1}, {}, {-1, -1, -1, -1, 0, -1, -1, -1, -1}},
+       }) {
+    Preset p(c.rows, colours, swatches);
+    Grid grid = c.grid;
+    simplifyIslands(grid, *p.job.run, *p.error, c.mask);
+    EXPECT_EQ(grid, c.expected) << c.what;
+  }
+}
+
+TEST(FitIslands, VisitedCellsAreNotTakenAgain) {
+  // Row b a b b b (swatch 0 = a, 1 = b, about 12.6 apart). Cell 0 joins 0; cell 1, whose region
+  // does not include the visited cell 0, then joins 1; the region of 1 from cell 2 neither takes
+  // cell 1 nor counts it, so it stays as it is.
+  const std::map<char, Rgba> colours = {{'a', {100, 100, 100, 255}}, {'b', {104, 104, 104, 255}}};
+  Preset p({"babbb"}, colours, {{100, 100, 100}, {104, 104, 104}});
+  Grid grid{1, 0, 1, 1, 1};
+  simplifyIslands(grid, *p.job.run, *p.error, {});
+  EXPECT_EQ(grid, (Grid{0, 1, 1, 1, 1}));
+}
+
 }  // namespace
 }  // namespace tovel
