@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "anime_face.hpp"
 #include "tovel/colour.hpp"
 #include "tovel/engine.hpp"
 
@@ -111,6 +112,15 @@ inline std::vector<Case> cases(int side) {
       r.clean = true;
       out.push_back({std::string("fit/") + method + "/" + (*level ? level : "mid") + at, r});
     }
+  // The easy anime chain: a synthetic face with its thin-stroke map, outlines protected.
+  const fixtures::AnimeFace face = fixtures::animeFace(side, side);
+  Request anime = baseRequest(face.data, side);
+  anime.method = "cartoon";
+  anime.anime = true;
+  anime.difficulty = "easy";
+  anime.protect = true;
+  anime.strokes = face.strokes;
+  out.push_back({"fit/anime-easy" + at, anime});
   Request cap = baseRequest(photo, side);
   cap.method = "cartoon";
   cap.maxColors = 291;

@@ -22,7 +22,8 @@ std::string json(const tovel::Request& r) {
     palette += (i ? "," : "") + std::string("[") + text(r.palette[i].code) + "," + text(r.palette[i].hex) + "]";
   palette += "]";
   auto flag = [](bool b) { return b ? "true" : "false"; };
-  return "{\"method\":" + text(r.method) + ",\"difficulty\":" + text(r.difficulty) + ",\"dither\":" + text(r.dither) +
+  std::string strokes = r.strokes.empty() ? "" : ",\"strokes\":" + ints(r.strokes);
+  return "{\"method\":" + text(r.method) + ",\"anime\":" + flag(r.anime) + strokes + ",\"difficulty\":" + text(r.difficulty) + ",\"dither\":" + text(r.dither) +
          ",\"protect\":" + flag(r.protect) + ",\"clean\":" + flag(r.clean) +
          ",\"strength\":" + std::to_string(static_cast<int>(r.strength)) + ",\"maxColors\":" + std::to_string(r.maxColors) +
          ",\"w\":" + std::to_string(r.w) + ",\"h\":" + std::to_string(r.h) + ",\"data\":" + ints(r.data) +

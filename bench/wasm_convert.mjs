@@ -34,3 +34,33 @@ for (const line of lines) {
   times.sort((a, b) => a - b);
   console.log(name.padEnd(44), times[times.length >> 1].toFixed(2).padStart(9), String(times.length).padStart(5));
 }
+
+// Area and stroke sampling, with the pictures of sampling_bench.
+function time(name, run) {
+  run();
+  const times = [];
+  const start = performance.now();
+  while (times.length < 5 || (performance.now() - start < 1000 && times.length < 50)) {
+    const t = performance.now();
+    run();
+    times.push(performance.now() - t);
+  }
+  times.sort((a, b) => a - b);
+  console.log(name.padEnd(44), times[times.length >> 1].toFixed(2).padStart(9), String(times.length).padStart(5));
+}
+if (!filter || 'areaGrid/sampleStrokes'.includes(filter)) {
+  const noise = new Uint8ClampedArray(2048 * 2048 * 4);
+  let seed = 12345;
+  for (let k = 0; k < noise.length; k++) {
+    seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+    noise[k] = (seed >>> 16) & 255;
+  }
+  time('areaGrid/2048-to-500', () => engine.areaGrid(noise, 2048, 2048, 500, 500));
+  time('areaGrid/2048-to-500/strokes', () => engine.areaGrid(noise, 2048, 2048, 500, 500, new Uint8Array(250000)));
+  const size = 2000;
+  const paper = new Uint8ClampedArray(size * size * 4).fill(255);
+  for (let y = 0; y < size; y++) for (let x = 5; x < size; x += 24) paper.fill(0, (y * size + x) * 4, (y * size + x) * 4 + 3);
+  const coverage = new Uint8Array(250000);
+  const means = engine.areaGrid(paper, size, size, 500, 500, coverage);
+  time('sampleStrokes/500', () => engine.sampleStrokes(means.slice(), means, coverage.slice(), 500, 500));
+}
