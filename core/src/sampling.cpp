@@ -53,8 +53,9 @@ struct Sums {
 // alpha x the row's overlap x the column's overlap, in that order; alphaRow holds the first
 // product. Dark pixels add a x 1 and the others a x 0, which is exact and needs no branch.
 template <bool Dark, int Fixed>
-inline void addRow(Sums& s, const uint8_t* px, const double* overlap, int count, const double* alphaRow,
+inline void addRow(Sums& sums, const uint8_t* px, const double* overlap, int count, const double* alphaRow,
                    const double* value) {
+  Sums s = sums;  // a local copy: byte reads may alias, so sums kept in memory would be reloaded
   const int n = Fixed > 0 ? Fixed : count;
   for (int k = 0; k < n; ++k, px += 4) {
     double a = alphaRow[px[3]] * overlap[k];
@@ -64,6 +65,7 @@ inline void addRow(Sums& s, const uint8_t* px, const double* overlap, int count,
     s.total += a;
     if constexpr (Dark) s.dark += a * value[darkPixel(px)];
   }
+  sums = s;
 }
 
 // Sums the alpha-weighted pixels of every cell and stores its means (and dark coverage).
