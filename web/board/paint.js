@@ -11,14 +11,37 @@ export function drawCellOn(ctx, cells, w, sprites, i) {
   ctx.drawImage(sprites.get(cells[i]), x, y);
 }
 
-/** Sizes the canvas for the whole grid and draws every cell, row-major. */
+/**
+ * Sizes the canvas for the whole grid and draws every cell, row-major. The cells are composed in one
+ * pixel buffer from each sprite's pixels and put at once: a canvas call per cell costs seconds on a
+ * 500 × 500 grid, this costs tens of milliseconds.
+ */
 export function paintWhole(canvas, cells, w, h, sprites) {
   const px = sprites.px;
-  canvas.width = px * w;
+  const W = px * w;
+  canvas.width = W;
   canvas.height = px * h;
   const ctx = canvas.getContext("2d");
-  ctx.clearRect(0, 0, canvas.width, canvas.height);
-  for (let i = 0; i < w * h; i++) drawCellOn(ctx, cells, w, sprites, i);
+  const img = ctx.createImageData(W, px * h);
+  const out = new Uint32Array(img.data.buffer);
+  const pixels = new Map();
+  const pixelsOf = (id) => {
+    let p = pixels.get(id);
+    if (!p) {
+      const s = sprites.get(id);
+      p = new Uint32Array(s.getContext("2d").getImageData(0, 0, px, px).data.buffer);
+      pixels.set(id, p);
+    }
+    return p;
+  };
+  for (let y = 0; y < h; y++) {
+    for (let x = 0; x < w; x++) {
+      const p = pixelsOf(cells[y * w + x]);
+      let o = y * px * W + x * px;
+      for (let r = 0, q = 0; r < px; r++, o += W) for (let c = 0; c < px; c++, q++) out[o + c] = p[q];
+    }
+  }
+  ctx.putImageData(img, 0, 0);
   return ctx;
 }
 
