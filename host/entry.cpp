@@ -24,8 +24,11 @@ int runHost(shell::Shell& shell, const PageFolder& folder, const EntryOptions& o
   attachBridge(shell, bridge);
 
   const auto settings = mainWindowSettings(options.developerTools);
-  shell.whenReady([&shell, settings] { shell.newWindow(settings); });
-  if (options.handleSignals) installQuitSignals([&shell] { shell.quit(); });
+  shell.whenReady([&shell, settings, signals = options.handleSignals] {
+    // Installed once the shell has started, so no library's own handler replaces ours.
+    if (signals) installQuitSignals([&shell] { shell.quit(); });
+    shell.newWindow(settings);
+  });
 
   if (auto ran = shell.run(); !ran) {
     logLine(ran.error());

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Start-up time of the desktop host: from process start to the page's first paint, median of several
+# runs, under a private Xvfb. Target: under 1.5 s.
+#   bench/startup.sh [RUNS]   (default 7)
+# Uses the host's test build (build/native/tests/host/tovel-test-host), which serves the same page and
+# reports its first paint; the page's storage goes to a fresh folder for every run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-7}
+host=$(realpath build/native/tests/host/tovel-test-host)
+[ -x "$host" ] || { echo "no $host: run scripts/build.sh first" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/tovel-startup.XXXXXX)
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+# One session bus for all runs, as on a desktop, so its start is not counted.
+eval "$(dbus-launch --sh-syntax)"
+trap 'kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true; cleanup' EXIT
+
+times=()
+for run in $(seq "$runs"); do
+  export HOME="$work/home$run" XDG_DATA_HOME="$work/data$run" XDG_CACHE_HOME="$work/cache$run"
+  mkdir -p "$HOME"
+  log="$work/run$run.log"
+  start=$(date +%s%N)
+  TOVEL_TEST_REPORT_PAINT=1 "$host" >"$log" 2>"$work/run$run.err" &
+  pid=$!
+  for _ in $(seq 1000); do grep -q '^first-paint ' "$log" && break; sleep 0.005; done
+  painted=$(awk '/^first-paint /{print $2; exit}' "$log")
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  [ -n "$painted" ] || { echo "run $run: no first paint" >&2; cat "$work/run$run.err" >&2; exit 1; }
+  ms=$(( (painted - start) / 1000000 ))
+  times+=("$ms")
+  echo "run $run: ${ms} ms"
+done
+median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+echo "start-up to first paint, median of $runs runs: ${median} ms (target < 1500 ms)"

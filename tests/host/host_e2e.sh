@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Starts the real host (its test build) under Xvfb, twice: the page saves through Studio.Save with the
+# dialog answered by the test-only setting, the page's storage must survive the restart, and two
+# interrupts in a row must end the process with status 130.
+#   host_e2e.sh PATH/TO/tovel-test-host
+set -euo pipefail
+host=$(realpath "$1")
+work=$(mktemp -d /tmp/tovel-host-e2e.XXXXXX)
+xvfb_pid=""
+host_pid=""
+cleanup() {
+  if [ -n "$host_pid" ] && kill -0 "$host_pid" 2>/dev/null; then kill -KILL "$host_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; for f in "$work"/run*.log; do [ -f "$f" ] && { echo "--- $f" >&2; tail -40 "$f" >&2; }; done; exit 1; }
+
+umask 022
+export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
+mkdir -p "$HOME"
+
+# Xvfb picks a free display and writes its number to fd 3.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+
+# Starts the host in its own session bus; the host's pid goes to $work/pid.
+start_host() {
+  local run=$1 answers=$2
+  rm -f "$work/pid"
+  TOVEL_TEST_START_PATH=/_test/ TOVEL_TEST_SAVE_ANSWERS="$answers" \
+    dbus-run-session -- sh -c 'echo $$ > "$0"; exec "$1"' "$work/pid" "$host" >"$work/$run.log" 2>&1 &
+  session_pid=$!
+  for _ in $(seq 100); do [ -s "$work/pid" ] && break; sleep 0.05; done
+  host_pid=$(cat "$work/pid")
+}
+wait_for_file() {
+  for _ in $(seq 600); do
+    [ -s "$1" ] && return 0
+    kill -0 "$session_pid" 2>/dev/null || fail "the host ended before writing $1"
+    sleep 0.1
+  done
+  fail "no $1 after 60 s"
+}
+check() { python3 - "$@" || fail "check failed: $*"; }
+
+# Run 1: saves, errors and first storage.
+start_host run1 "$work/out.png||$work/report1.json"
+wait_for_file "$work/report1.json"
+kill -INT "$host_pid"
+status=0; wait "$session_pid" || status=$?
+[ "$status" -eq 0 ] || fail "one interrupt should quit in order with 0, got $status"
+
+check "$work" <<'PY'
+import json, os, stat, sys
+work = sys.argv[1]
+data = open(os.path.join(work, "out.png"), "rb").read()
+assert data == bytes(range(256)), "saved bytes differ"
+mode = stat.S_IMODE(os.stat(os.path.join(work, "out.png")).st_mode)
+assert mode == 0o600, oct(mode)
+r = json.load(open(os.path.join(work, "report1.json")))
+expect = {
+  "bridge": True, "android": False,
+  "root": {"status": 200, "type": "text/html; charset=utf-8"},
+  "pageAddress": {"status": 200, "type": "text/html; charset=utf-8"},
+  "missingFile": {"status": 404, "type": "text/plain; charset=utf-8"},
+  "save": {"value": True},
+  "cancel": {"value": False},
+  "badFormat": {"name": "CallError", "message": "格式无效", "method": "Studio.Save"},
+  "noArguments": {"name": "CallError", "message": "格式无效", "method": "Studio.Save"},
+  "badData": {"name": "CallError", "message": "invalid base64 data at input byte 3", "method": "Studio.Save"},
+  "badArgument": {"name": "CallError", "message": "invalid argument 1: cannot decode number into text", "method": "Studio.Save"},
+  "version": {"name": "CallError", "message": "method Studio.Version is not bound", "method": "Studio.Version"},
+  "update": {"value": "当前版本未启用更新"},
+  "previousLocal": None, "previousIndexed": None,
+}
+for key, value in expect.items():
+  assert r.get(key) == value, f"{key}: {r.get(key)!r} != {value!r}"
+PY
+grep -q "test save dialog: title=保存Tovel图纸 name=tovel.png type=png parent=window folders=0" "$work/run1.log" \
+  || fail "the save dialog was not asked as expected"
+
+# Run 2: the storage of run 1 is there; an existing file keeps its mode; two interrupts end at once.
+chmod 0644 "$work/out.png"
+start_host run2 "$work/out.png||$work/report2.json"
+wait_for_file "$work/report2.json"
+# Interrupts a few milliseconds apart, so two never merge into one pending signal: the first starts
+# the orderly quit, the next one during it must end the process at once.
+while kill -INT "$host_pid" 2>/dev/null; do sleep 0.002; done
+status=0; wait "$session_pid" || status=$?
+[ "$status" -eq 130 ] || fail "two interrupts should end with 130, got $status"
+host_pid=""
+
+check "$work" <<'PY'
+import json, os, stat, sys
+work = sys.argv[1]
+first = json.load(open(os.path.join(work, "report1.json")))
+second = json.load(open(os.path.join(work, "report2.json")))
+assert second["previousLocal"] == first["local"], (second["previousLocal"], first["local"])
+assert second["previousIndexed"] == first["indexed"], (second["previousIndexed"], first["indexed"])
+mode = stat.S_IMODE(os.stat(os.path.join(work, "out.png")).st_mode)
+assert mode == 0o644, oct(mode)
+PY
+echo "host end-to-end: ok"
