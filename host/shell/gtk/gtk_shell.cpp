@@ -43,13 +43,6 @@ std::string execSelf() {
 
 }  // namespace
 
-bool isOwnOrigin(const char* address) {
-  if (address == nullptr) return false;
-  const std::string prefix = std::string(kScheme) + "://" + kOriginHost;
-  const std::string_view a(address);
-  return a.starts_with(prefix) && (a.size() == prefix.size() || a[prefix.size()] == '/');
-}
-
 GtkShell::GtkShell() {
   g_set_prgname("tovel");
   app_ = gtk_application_new(TOVEL_APP_ID, G_APPLICATION_NON_UNIQUE);

@@ -15,17 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "shell/gtk/own_origin.hpp"
 #include "shell/gtk/test_hooks.hpp"
 #include "shell/shell.hpp"
 
 namespace tovel::shell::gtk {
 
-inline constexpr const char* kScheme = "tovel";
-inline constexpr const char* kOriginHost = "app";
 inline constexpr const char* kLoopStopped = "the event loop has stopped";
-
-// True for an address under the page's own origin, "tovel://app/...".
-bool isOwnOrigin(const char* address);
 
 // A wait of a call's thread for work done on the main thread; answered once, by the main thread or,
 // when the loop stops first, by the shell with kLoopStopped.
