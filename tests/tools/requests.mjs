@@ -101,10 +101,10 @@ export function requests(tables) {
     const req = {
       method: look.method, anime: look.anime, difficulty: look.difficulty,
       protect: rand() < 0.5, strength: pick(rand, [0, 30, 55, 100]),
-      maxColors: pick(rand, [0, 0, 1, 2, 8, 20, 36, 291]), profile: pick(rand, ['', '', 'face', 'pet']),
+      maxColors: pick(rand, [0, 0, 2, 8, 20, 20, 36, 291]), profile: pick(rand, ['', '', 'face', 'pet']),
       tolerance: pick(rand, [5, 43, 43, 120]), w, h, data, palette,
-      allow: allowOf(palette, pick(rand, ['all', 'all', 'all', 'half', 'first', 'one'])),
-      dither: look.dither, contrast: pick(rand, [0, 0, -70, 35, 100]), bright: pick(rand, [0, 0, -90, 20.5, 90]),
+      allow: allowOf(palette, pick(rand, ['all', 'all', 'all', 'all', 'half', 'first'])),
+      dither: look.dither, contrast: pick(rand, [0, 0, 0, -30, 35]), bright: pick(rand, [0, 0, 0, -20, 20.5]),
       remove: rand() < 0.4, clean: rand() < 0.5,
     };
     if (rand() < 0.5) req.coverage = coverageOf(data, rand);
@@ -128,6 +128,10 @@ export function requests(tables) {
   for (const tolerance of [5, 43, 120]) add({ method: 'photo', difficulty: '', dither: '' }, { kind: 'backdrop', fields: { remove: true, tolerance } });
   for (const profile of ['face', 'pet']) for (const method of ['photo', 'raw']) add({ method, difficulty: '', dither: '' }, { fields: { profile } });
   for (const maxColors of [1, 2, 5, 36, 291]) add({ method: 'cartoon', difficulty: '', dither: '' }, { paletteName: 'MARD 291', fields: { maxColors, strength: 0 } });
+  // Extreme adjustments, and a single allowed colour.
+  for (const [contrast, bright] of [[-70, 0], [100, 0], [0, -90], [0, 90], [100, -90]])
+    add({ method: pick(rand, ['photo', 'raw', 'cartoon']), difficulty: '', dither: pick(rand, ['', 'fs']) }, { fields: { contrast, bright } });
+  add({ method: 'photo', difficulty: '', dither: '' }, { paletteName: 'MARD 291', fields: { allow: [140] } });
   // Shapes at the edges: one cell, one row, one column, an empty allow, an empty picture.
   add({ method: 'cartoon', difficulty: '', dither: '' }, { size: [1, 1] });
   add({ method: 'raw', difficulty: '', dither: 'fs' }, { size: [1, 1] });
