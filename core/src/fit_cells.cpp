@@ -1,4 +1,4 @@
-// The cells' stored colours, the histogram samples, and the assignment of cells to chosen swatches.
+// The cells' stored colours and the histogram samples.
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -102,88 +102,6 @@ Samples histogramSamples(const Run& run, const CellColours& cells, const std::ve
     s.weight.push_back(bin.weight);
   }
   return s;
-}
-
-namespace {
-
-// The chosen position with the least error for colour c (first position on ties). Candidates are
-// visited outward from c's lightness; the Oklab lightness term alone bounds the loss from below, and
-// it only grows further out, so a side ends once that bound exceeds the best loss found.
-class Assigner {
- public:
-  Assigner(const Run& run, const std::vector<int>& chosen) : run_(run), chosen_(chosen) {
-    for (size_t k = 0; k < chosen.size(); ++k) order_.push_back(int(k));
-    std::stable_sort(order_.begin(), order_.end(), [&](int x, int y) {
-      return run.labs[chosen[x]].L < run.labs[chosen[y]].L;
-    });
-    for (int k : order_) sortedL_.push_back(run.labs[chosen[k]].L);
-  }
-
-  // `hint` (a position, or -1) is only a first guess that tightens the bound early.
-  int best(const CellColours::Colour& c, int hint) const {
-    double L = c.v[3];
-    size_t up = std::lower_bound(sortedL_.begin(), sortedL_.end(), L) - sortedL_.begin();
-    size_t down = up;  // candidates below are down-1, down-2, ...
-    double bestLoss = std::numeric_limits<double>::infinity();
-    int bestK = -1;
-    if (hint >= 0) {
-      bestLoss = colourLoss(run_, c, chosen_[hint]);
-      bestK = hint;
-    }
-    auto consider = [&](size_t at) {
-      int k = order_[at];
-      double loss = colourLoss(run_, c, chosen_[k]);
-      if (loss < bestLoss || (loss == bestLoss && k < bestK)) {
-        bestLoss = loss;
-        bestK = k;
-      }
-    };
-    bool upOpen = up < sortedL_.size(), downOpen = down > 0;
-    while (upOpen || downOpen) {
-      if (upOpen) {
-        double dL = L - sortedL_[up];
-        if (2400 * (dL * dL) > bestLoss) {
-          upOpen = false;
-        } else {
-          consider(up);
-          upOpen = ++up < sortedL_.size();
-        }
-      }
-      if (downOpen) {
-        double dL = L - sortedL_[down - 1];
-        if (2400 * (dL * dL) > bestLoss) {
-          downOpen = false;
-        } else {
-          consider(down - 1);
-          downOpen = --down > 0;
-        }
-      }
-    }
-    return bestK;
-  }
-
- private:
-  const Run& run_;
-  const std::vector<int>& chosen_;
-  std::vector<int> order_;       // chosen positions by ascending swatch lightness
-  std::vector<double> sortedL_;  // their lightness
-};
-
-}  // namespace
-
-Grid assignCells(const Run& run, const CellColours& cells, const std::vector<int>& chosen) {
-  Grid grid(run.n, -1);
-  if (chosen.empty()) return grid;
-  Assigner assigner(run, chosen);
-  std::vector<int16_t> of(cells.colours.size());
-  int last = -1;  // colours come in scan order, so the previous one's answer is a good first guess
-  for (size_t u = 0; u < cells.colours.size(); ++u) {
-    last = assigner.best(cells.colours[u], last);
-    of[u] = static_cast<int16_t>(chosen[last]);
-  }
-  for (int i = 0; i < run.n; ++i)
-    if (cells.of[i] >= 0) grid[i] = of[cells.of[i]];
-  return grid;
 }
 
 }  // namespace tovel
