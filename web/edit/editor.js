@@ -131,6 +131,7 @@ export function choose(k) {
   S.tool = k;
   for (const b of all("#rail [data-tool]")) press(b, b.dataset.tool === k);
   $("work").dataset.tool = k;
+  $("stage").classList.toggle("hand", k === "Hand");
 }
 
 /** Sets the brush side. */
