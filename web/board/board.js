@@ -5,7 +5,7 @@ import { insets as marginsFor, shownArea, layout, zoomLabel, zoomed, gridPixels,
   calibrationTop, beadRatio } from "./view.js";
 import { spriteCache, beadSprite } from "./sprites.js";
 import { paintWhole, drawCellOn, paintAssembly } from "./paint.js";
-import { zoneKey } from "../edit/history.js";
+import { zoneKey } from "../work/frame.js";
 
 export { beadSprite };
 export { dark } from "./view.js";

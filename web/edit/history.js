@@ -1,6 +1,8 @@
 // Colour counts, the undo stacks and the progress that an edit invalidates. Pure functions over plain
 // arrays and records; the editor holds the state.
 
+import { zoneKey } from "../studio/index.js";
+
 export const undoLimit = 40;
 
 /**
@@ -37,10 +39,6 @@ export function moveFrame(from, to, current) {
   return from.pop();
 }
 
-/** The progress key of colour id on the board whose top-left cell is (x, y). */
-export function zoneKey(x, y, plate, id) {
-  return `${x / plate},${y / plate}:${id}`;
-}
 
 /**
  * Removes the progress of every cell whose colour differs from the frame's: both the old and the new
