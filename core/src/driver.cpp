@@ -2,6 +2,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "driver.hpp"
 #include "passes.hpp"
 #include "prepass.hpp"
 #include "stores.hpp"
@@ -31,6 +32,30 @@ void checkShape(const Request& req) {
     if (id < 0 || static_cast<size_t>(id) >= req.palette.size())
       throw std::invalid_argument("allow holds an index outside the palette");
 }
+
+Grid fittingRoute(Run& run) {
+  const Request& req = run.req;
+  std::vector<int> allow = req.allow;
+  bool mono = false;
+  if (req.method == "cartoon" && req.difficulty == "easy") {
+    mono = isMono(run);
+    if (mono) allow = monoAllow(run, allow);
+  }
+  Grid result = fitPalette(run, allow);
+  if (req.difficulty != "easy" || !(req.anime || mono)) return result;
+  if (req.protect && (req.maxColors <= 0 || req.maxColors >= 2) && paperInk(result, run, allow)) return result;
+  if (mono && denseInk(result, run, allow)) return result;
+  if (!req.anime) return result;
+  joinInk(result, run);
+  settleIslands(result, run);
+  trimNeutralShades(result, run);
+  finishAnime(result, run);
+  consolidate(result, run);
+  refit(result, run, allow);
+  return result;
+}
+
+}  // namespace
 
 void setUp(Run& run) {
   const Request& req = run.req;
@@ -80,30 +105,6 @@ std::vector<int> monoAllow(const Run& run, const std::vector<int>& allow) {
   }
   return dark && light ? neutrals : allow;
 }
-
-Grid fittingRoute(Run& run) {
-  const Request& req = run.req;
-  std::vector<int> allow = req.allow;
-  bool mono = false;
-  if (req.method == "cartoon" && req.difficulty == "easy") {
-    mono = isMono(run);
-    if (mono) allow = monoAllow(run, allow);
-  }
-  Grid result = fitPalette(run, allow);
-  if (req.difficulty != "easy" || !(req.anime || mono)) return result;
-  if (req.protect && (req.maxColors <= 0 || req.maxColors >= 2) && paperInk(result, run, allow)) return result;
-  if (mono && denseInk(result, run, allow)) return result;
-  if (!req.anime) return result;
-  joinInk(result, run);
-  settleIslands(result, run);
-  trimNeutralShades(result, run);
-  finishAnime(result, run);
-  consolidate(result, run);
-  refit(result, run, allow);
-  return result;
-}
-
-}  // namespace
 
 std::vector<int16_t> convert(const Request& request) {
   checkShape(request);
