@@ -84,6 +84,11 @@ void sweepBoundaries(Grid& grid, const Run& run, const CellColours& cells, const
   double scale = run.req.protect ? 65 : 180;
   auto visit = [&](int i) {
     if (grid[i] < 0 || masked(mask, i)) return;
+    int16_t current = grid[i];
+    // The current value's cost never beats itself: with no other value voted, nothing changes.
+    bool other = false;
+    run.each(i, [&](int j) { other = other || (grid[j] >= 0 && grid[j] != current); });
+    if (!other) return;
     const CellColours::Colour& own = cells.colours[cells.of[i]];
     Tally votes;
     run.each(i, [&](int j) {
@@ -93,9 +98,9 @@ void sweepBoundaries(Grid& grid, const Run& run, const CellColours& cells, const
                  std::fabs(double(own.v[2]) - other.v[2]);
       votes.add(grid[j], 1 / (1 + d / scale));
     });
-    int16_t current = grid[i];
     double least = error(i, current) - weight * votes.of(current);
     for (int k = 0; k < votes.size; ++k) {
+      if (votes.value[k] == current) continue;
       double cost = error(i, votes.value[k]) - weight * votes.amount[k];
       if (cost < least) {
         least = cost;
