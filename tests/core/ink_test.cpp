@@ -296,5 +296,65 @@ TEST(DenseInk, LoneCellIsAbsorbedWhenTheExtraCostIsBelow102) {
   }
 }
 
+// Through convert: the request the page builds for the cartoon look at level "easy".
+Request easyRequest(const std::vector<std::string>& hexes, int w, int h) {
+  Request r;
+  r.method = "cartoon";
+  r.difficulty = "easy";
+  r.protect = true;
+  r.w = w;
+  r.h = h;
+  for (size_t k = 0; k < hexes.size(); ++k) {
+    r.palette.push_back({"C" + std::to_string(k), hexes[k]});
+    r.allow.push_back(static_cast<int>(k));
+  }
+  return r;
+}
+
+TEST(InkThroughConvert, OnePixelPenLineAcrossFourPixelCells) {
+  // A 1-pixel pen line down a 20 x 20 cell drawing, 4 x 4 pixels per cell, sampled as the page does.
+  const int w = 20, h = 20, W = 4 * w, H = 4 * h;
+  std::vector<uint8_t> picture(size_t(W) * H * 4, 255);
+  for (int y = 0; y < H; ++y)
+    for (int c = 0; c < 3; ++c) picture[(size_t(y) * W + 21) * 4 + c] = 0;  // pixel column 21: cell column 5
+  AreaResult area = areaGrid(picture, W, H, w, h, true);
+  Request r = easyRequest({"#FFFFFF", "#646464", "#000000", "#C81E1E"}, w, h);
+  r.data = area.means;
+  r.strokes = area.coverage;
+  sampleStrokes(r.data, area.means, r.strokes, w, h);
+  r.coverage = area.means;
+  const auto cells = convert(r);
+  EXPECT_EQ(colours(cells), (std::set<int>{0, 1}));  // pen grey 100 and paper
+  for (int y = 0; y < h; ++y) EXPECT_EQ(cells[y * w + 5], 1) << y;
+  EXPECT_EQ(cells[5 * w + 4], 0);
+}
+
+TEST(InkThroughConvert, MonoPictureAndItsNeutrals) {
+  // Black hatching on white. Fitting alone (the middle level) draws the lines in the nearest
+  // swatch; at level "easy" the dense-ink path repaints the picture in neutrals.
+  struct Case {
+    const char* name;
+    std::vector<std::string> palette;
+    std::set<int> easy;
+  };
+  const std::vector<Case> cases = {
+      {"with dark and light neutrals allow narrows to them", {"#FFFFFF", "#000000", "#14143C"}, {0, 1}},
+      {"without a dark neutral allow stays whole, yet dense ink still applies", {"#FFFFFF", "#555555", "#14143C"},
+       {0, 1}},
+  };
+  Drawing d = hatching(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Request r = easyRequest(c.palette, 16, 16);
+    auto f = d.build({grey(255)});
+    r.data = f->req.data;
+    EXPECT_EQ(colours(convert(r)), c.easy);
+    if (c.palette[1] != "#000000") {
+      r.difficulty = "";
+      EXPECT_TRUE(colours(convert(r)).count(2)) << "the middle level fits the lines to the dark blue";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tovel
