@@ -89,6 +89,21 @@ TEST(AnimeChain, OutlinesEndDarkWithoutNewColours) {
   EXPECT_GT(glints, 0);
 }
 
+// The whole easy anime route through convert: the chain runs after fitting, so its outlines beat
+// fitting's alone, and the same request always gives the same cells.
+TEST(AnimeChain, ConvertRunsTheChain) {
+  FaceRun f(100, true);
+  const std::vector<int16_t> cells = convert(f.req);
+  ASSERT_EQ(cells.size(), f.fitted.size());
+  EXPECT_EQ(cells, convert(f.req));
+  for (int16_t c : cells) ASSERT_GE(c, 0);
+  EXPECT_GT(darkStrokeCells(f, cells), darkStrokeCells(f, f.fitted));
+  // Without outline protection nothing may refill the strokes: the chain still never adds colours.
+  FaceRun plain(100, false);
+  const std::set<int> before = coloursOf(plain.fitted), after = coloursOf(convert(plain.req));
+  EXPECT_LE(after.size(), before.size());
+}
+
 // Random grids through each pass: no cell is emptied or filled, and every colour handed out is one
 // the grid held before.
 class LineArtInvariants : public ::testing::TestWithParam<unsigned> {};
