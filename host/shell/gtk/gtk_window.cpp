@@ -71,10 +71,14 @@ gboolean onCallMessage(WebKitUserContentManager*, JSCValue* message, WebKitScrip
   return TRUE;
 }
 
-void onPaintMessage(WebKitUserContentManager*, JSCValue*, gpointer) {
+// Prints the time of the page's first paint and of the start of its navigation, in Unix nanoseconds.
+void onPaintMessage(WebKitUserContentManager*, JSCValue* message, gpointer) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  std::printf("first-paint %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  const double navigationStartMs = jsc_value_to_double(message);
+  std::printf("first-paint %lld navigation-start %lld\n",
+              static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+              static_cast<long long>(navigationStartMs * 1e6));
   std::fflush(stdout);
 }
 
@@ -183,7 +187,7 @@ void addPaintReporter(WebKitUserContentManager* content) {
   g_signal_connect(content, "script-message-received::tovelTestPaint", G_CALLBACK(onPaintMessage), nullptr);
   static const char* const script = R"JS((() => {
   let sent = false;
-  const send = () => { if (!sent) { sent = true; window.webkit.messageHandlers.tovelTestPaint.postMessage("paint"); } };
+  const send = () => { if (!sent) { sent = true; window.webkit.messageHandlers.tovelTestPaint.postMessage(performance.timeOrigin); } };
   try {
     new PerformanceObserver((list) => { if (list.getEntries().length) send(); }).observe({ type: "paint", buffered: true });
   } catch (e) {}
