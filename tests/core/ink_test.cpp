@@ -128,6 +128,10 @@ TEST(PaperInk, SmallInkGroups) {
   const std::vector<Case> cases = {
       {"an isolated light speck vanishes", {{{15, 15}, 160}}, {}, {{15, 15}}},
       {"a dark speck stays", {{{15, 15}, 140}}, {{15, 15}}, {}},
+      {"a light dash of three vanishes", {{{14, 15}, 160}, {{15, 15}, 160}, {{16, 15}, 160}}, {},
+       {{14, 15}, {15, 15}, {16, 15}}},
+      {"a light dash of four stays", {{{13, 15}, 160}, {{14, 15}, 160}, {{15, 15}, 160}, {{16, 15}, 160}},
+       {{13, 15}, {14, 15}, {15, 15}, {16, 15}}, {}},
       // The speck sits diagonally below the line's end; the darker of the two elbows joins them.
       {"the darkest elbow joins a speck to the line", {{{6, 12}, 160}, {{5, 12}, 240}, {{6, 11}, 230}},
        {{6, 12}, {6, 11}}, {{5, 12}}},
