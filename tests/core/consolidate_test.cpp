@@ -13,7 +13,8 @@ using testing::Rgb;
 const Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kMid{128, 128, 128}, kLight{200, 200, 200};
 // Source letters repaint single cells: greys by their level.
 const std::map<char, Rgb> kSource{{'1', {100, 100, 100}}, {'2', {127, 127, 127}}, {'3', {128, 128, 128}},
-                                  {'5', {155, 155, 155}}, {'7', {230, 230, 230}}, {'8', {200, 200, 200}}};
+                                  {'5', {155, 155, 155}}, {'7', {230, 230, 230}}, {'8', {200, 200, 200}},
+                                  {'K', {0, 0, 0}}};
 
 struct Case {
   const char* name;
@@ -41,6 +42,10 @@ TEST(Consolidate, Cases) {
        {"..2..", "..3.."}, {}, {"aabbb", "aabbb"}},
       {"a colour with one cell in the grid is no seam", {kBlack, kWhite, kMid}, {"aacbb", "aabbb"},
        {"..1..", "....."}, {}, {"aacbb", "aabbb"}},
+      // The light cell joins the white run first; the run, gathered later, leaves it out and so
+      // stays small enough (4) to go to the black its source matches.
+      {"a cell recoloured earlier is not regathered", {kWhite, kBlack, kLight}, {"caaaabbbbbaa"},
+       {"7KKKK......."}, {}, {"abbbbbbbbbaa"}},
       {"an empty grid stays empty", {kWhite}, {"...", "..."}, {}, {}, {"...", "..."}},
   };
   for (const auto& c : cases) {
