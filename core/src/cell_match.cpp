@@ -11,12 +11,6 @@ namespace tovel {
 
 namespace {
 
-uint32_t floatBits(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, 4);
-  return u;
-}
-
 bool wholeByte(float f) { return f >= 0 && f <= 255 && f == static_cast<float>(static_cast<int>(f)); }
 
 constexpr double kDecodeStep = 0.25;  // lattice of the decoding estimate, in channel units
@@ -24,23 +18,32 @@ constexpr double kDecodeStep = 0.25;  // lattice of the decoding estimate, in ch
 }  // namespace
 
 double approxCbrt(double x) {
-  if (x <= 0) return x == 0 ? 0 : -approxCbrt(-x);
+  if (!(x > 2.2250738585072014e-308)) {  // zero, subnormal or negative: the rare slow way
+    if (x == 0) return 0;
+    return x < 0 ? -approxCbrt(-x) : detCbrt(x);
+  }
   // x = f 2^e with f in [1, 2); cbrt(f) from a quartic within 1.4e-5, z ~ 1 / cbrt(m) refined by two
-  // Newton steps (each squares the error), and cbrt(m) = m z^2.
+  // Newton steps (each squares the error), and cbrt(m) = m z^2 with m = f 2^(e mod 3).
   static constexpr double kCbrtPow2[3] = {1.0, 1.2599210498948732, 1.5874010519681994};
-  int e;
-  double f = std::frexp(x, &e) * 2;
-  --e;
+  uint64_t u;
+  std::memcpy(&u, &x, 8);
+  int e = static_cast<int>(u >> 52) - 1023;
+  uint64_t fu = (u & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull;
+  double f;
+  std::memcpy(&f, &fu, 8);
   int r = ((e % 3) + 3) % 3;
   int q = (e - r) / 3;
-  double m = std::ldexp(f, r);
+  double m = f * static_cast<double>(1 << r);
   double s = f - 1;
   double y = ((((-0.010102212336338642 * s + 0.04267018613428084) * s - 0.10533028566394931) * s +
                0.3326624075264967) * s + 1.0000132252103069) * kCbrtPow2[r];
   double z = 1 / y;
   z = z * (4 - m * z * z * z) * (1.0 / 3);
   z = z * (4 - m * z * z * z) * (1.0 / 3);
-  return std::ldexp(m * z * z, q);
+  uint64_t pu = static_cast<uint64_t>(q + 1023) << 52;  // 2^q, normal for every double x
+  double p;
+  std::memcpy(&p, &pu, 8);
+  return m * z * z * p;
 }
 
 CellMatcher::CellMatcher(const Run& run, const std::vector<int>& ids, bool photo)
@@ -50,8 +53,8 @@ CellMatcher::CellMatcher(const Run& run, const std::vector<int>& ids, bool photo
     linear_[v] = srgbDecode(adj_[v]);
   }
   size_t size = 1024;
-  while (size < 2 * static_cast<size_t>(run.n)) size *= 2;
-  cache_.assign(size, Slot{0, 0, 0, -3});
+  while (size < 2 * static_cast<size_t>(run.n) && size < (1u << 25)) size *= 2;
+  cache_.assign(size, 0);
 }
 
 void CellMatcher::adjusted(const float* px, double col[3], bool& bytes) const {
@@ -115,12 +118,13 @@ Lab CellMatcher::approxLab(const float* px, const double col[3], bool bytes, dou
     // the low end of the input's range (unbounded near 0, where the estimate gives up).
     double e = 1e-14 * root[k] + 1e-300;
     if (err > 0) {
-      double low = lms[k] - 2 * err - 1e-15 * lms[k];
-      if (low <= 1e-30) {
+      // The input may be 2 err lower; for inputs above 1e-9 its root is then above 0.99 of this
+      // root. Tinier inputs go the exact way.
+      if (lms[k] <= 1e-9) {
         eps = -1;
         return {};
       }
-      double y = approxCbrt(low);
+      double y = 0.99 * root[k];
       e += 2 * err / (3 * y * y);
     }
     if (e > rootErr) rootErr = e;
@@ -131,13 +135,13 @@ Lab CellMatcher::approxLab(const float* px, const double col[3], bool bytes, dou
           0.0259040371 * root[0] + 0.7827717662 * root[1] + -0.808675766 * root[2]};
 }
 
-CellMatcher::Slot* CellMatcher::find(uint32_t k0, uint32_t k1, uint32_t k2) {
-  uint64_t h = (k0 * 0x9E3779B97F4A7C15ull) ^ (k1 * 0xC2B2AE3D27D4EB4Full) ^ (k2 * 0x165667B19E3779F9ull);
-  h ^= h >> 29;
+uint64_t* CellMatcher::find(uint32_t key) {
+  uint64_t h = key * 0x9E3779B97F4A7C15ull;
   size_t mask = cache_.size() - 1;
-  for (size_t i = h & mask;; i = (i + 1) & mask) {
-    Slot& s = cache_[i];
-    if (s.id == -3 || (s.k0 == k0 && s.k1 == k1 && s.k2 == k2)) return &s;
+  uint64_t tag = static_cast<uint64_t>(key) + 1;
+  for (size_t i = (h >> 40) & mask;; i = (i + 1) & mask) {
+    uint64_t& s = cache_[i];
+    if (s == 0 || (s >> 32) == tag) return &s;
   }
 }
 
@@ -145,17 +149,23 @@ int CellMatcher::match(const float* px, double col[3]) {
   bool bytes;
   adjusted(px, col, bytes);
   if (search_.empty()) return -1;
-  uint32_t k0 = floatBits(px[0]), k1 = floatBits(px[1]), k2 = floatBits(px[2]);
-  Slot* slot = find(k0, k1, k2);
-  if (slot->id != -3) return slot->id;
+  uint64_t* slot = nullptr;
+  if (bytes) {
+    uint32_t key = static_cast<uint32_t>(px[0]) << 16 | static_cast<uint32_t>(px[1]) << 8 | static_cast<uint32_t>(px[2]);
+    slot = find(key);
+    if (*slot) return static_cast<int>(*slot & 0xFFFFFFFFu);
+    if (used_ * 2 < cache_.size()) {  // keep the table at most half full
+      *slot = (static_cast<uint64_t>(key) + 1) << 32;
+      ++used_;
+    } else {
+      slot = nullptr;
+    }
+  }
   double eps;
   Lab approx = approxLab(px, col, bytes, eps);
   int id = eps >= 0 ? search_.nearestApprox(approx, eps, col) : -2;
   if (id == -2) id = search_.nearest(exactLab(px, col, bytes), col);
-  if (used_ * 2 < cache_.size()) {  // keep the table at most half full
-    *slot = Slot{k0, k1, k2, id};
-    ++used_;
-  }
+  if (slot) *slot |= static_cast<uint32_t>(id);
   return id;
 }
 

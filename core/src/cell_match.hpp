@@ -1,8 +1,10 @@
 // The nearest allowed swatch of a working-image cell, as the direct route reads it: the cell's adjusted
-// colour (adj of its buf R, G, B), its Oklab, then NearestSearch. Exact, with three shortcuts that
-// cannot change an answer: adj and the sRGB decoding tabulated for whole-byte values, answers cached
-// by the cell's exact buf values, and a cheap Oklab with a proven error bound that settles the search
-// unless the runner-up is too close, when the exact Oklab decides.
+// colour (adj of its buf R, G, B), its Oklab, then the plain scan's rule (match.hpp). Exact, with
+// shortcuts that cannot change an answer:
+// - adj and the sRGB decoding tabulated for whole-byte values;
+// - answers cached by the cell's exact whole-byte buf values;
+// - a cheap Oklab with a proven error bound that settles the search unless the runner-up is too
+//   close, when the exact Oklab decides.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -26,21 +28,17 @@ class CellMatcher {
   double approxDecode(double v);
 
  private:
-  struct Slot {
-    uint32_t k0, k1, k2;
-    int32_t id;  // -3 for an empty slot
-  };
   void adjusted(const float* px, double col[3], bool& bytes) const;
   Lab approxLab(const float* px, const double col[3], bool bytes, double& eps);
   Lab exactLab(const float* px, const double col[3], bool bytes) const;
-  Slot* find(uint32_t k0, uint32_t k1, uint32_t k2);
+  uint64_t* find(uint32_t key);
 
   const Run& run_;
   NearestSearch search_;
   std::array<double, 256> adj_{};     // adj of each byte value
   std::array<double, 256> linear_{};  // sRGB decoding of adj of each byte value
   std::vector<double> decodeTable_;   // decoding on a quarter-unit lattice, filled on first need
-  std::vector<Slot> cache_;
+  std::vector<uint64_t> cache_;  // whole-byte colours: (key + 1) << 32 | palette index; 0 when free
   size_t used_ = 0;
 };
 

@@ -47,8 +47,9 @@ void nearestWithDiffusion(Run& run, Grid& grid) {
     if (id < 0) continue;
     grid[i] = static_cast<int16_t>(id);
     const std::array<int, 3>& sw = run.rgb[id];
+    const int column = i % w;
     for (const Tap& t : kernel) {
-      int x = i % w + t.dx;
+      int x = column + t.dx;
       int target = i + t.dy * w + t.dx;
       if (x < 0 || x >= w || target >= n) continue;
       for (int k = 0; k < 3; ++k) {

@@ -55,8 +55,91 @@ size_t NearestSearch::firstNotBelow(double L) const {
   return lo;
 }
 
-int NearestSearch::nearest(const Lab& c, const double col[3]) const {
+namespace {
+
+// The voxels: the Oklab box of sRGB colours with a little room, cut 32 x 24 x 24.
+constexpr int kNL = 32, kNA = 24, kNB = 24;
+constexpr double kL0 = -0.001, kL1 = 1.001, kA0 = -0.25, kA1 = 0.29, kB0 = -0.33, kB1 = 0.21;
+constexpr double kSL = (kL1 - kL0) / kNL, kSA = (kA1 - kA0) / kNA, kSB = (kB1 - kB0) / kNB;
+
+// The voxel cell k of an axis: its index and bounds, or false when v +- eps is not inside one cell.
+bool axisCell(double v, double eps, double origin, double step, int cells, int& k, double& lo, double& hi) {
+  double u = (v - origin) / step;
+  if (!(u >= 0) || u >= cells) return false;
+  k = static_cast<int>(u);
+  lo = origin + k * step;
+  hi = origin + (k + 1) * step;
+  return lo <= v - eps && v + eps <= hi;
+}
+
+double farthest2(double v, double lo, double hi) {
+  double x = v - lo, y = hi - v;
+  return x * x > y * y ? x * x : y * y;
+}
+
+double nearest2(double v, double lo, double hi) {
+  double g = v < lo ? lo - v : (v > hi ? v - hi : 0);
+  return g * g;
+}
+
+}  // namespace
+
+void NearestSearch::boxCandidates(const double lo[3], const double hi[3], std::vector<Member>& out) const {
+  // Every point of the box lies within `reach` of the candidate nearest its centre; a candidate whose
+  // nearest point of the box is farther than that never wins there. Only candidates whose L alone
+  // keeps them within reach need the full test.
+  double centreCol[3] = {0, 0, 0};
+  Lab centre{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+  int near = slabNearest(centre, centreCol);
+  double reach = kInf;
+  for (const Entry& e : entries_)
+    if (e.id == near) {
+      reach = farthest2(e.L, lo[0], hi[0]) + farthest2(e.a, lo[1], hi[1]) + farthest2(e.b, lo[2], hi[2]);
+      break;
+    }
+  double bound = reach * (1 + 1e-9) + 1e-15;
+  double span = std::sqrt(bound) * (1 + 1e-9) + 1e-12;
+  size_t first = out.size();
+  for (size_t k = firstNotBelow(lo[0] - span); k < entries_.size() && entries_[k].L <= hi[0] + span; ++k) {
+    const Entry& e = entries_[k];
+    if (nearest2(e.L, lo[0], hi[0]) + nearest2(e.a, lo[1], hi[1]) + nearest2(e.b, lo[2], hi[2]) <= bound)
+      out.push_back(Member{e.L, e.a, e.b, e.pos, e.id});
+  }
+  std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+            [](const Member& x, const Member& y) { return x.pos < y.pos; });
+}
+
+const NearestSearch::Member* NearestSearch::voxel(const Lab& c, double eps, size_t& count) {
+  if (photo_) return nullptr;
+  int kl, ka, kb;
+  double l0, l1, a0, a1, b0, b1;
+  if (!axisCell(c.L, eps, kL0, kSL, kNL, kl, l0, l1) || !axisCell(c.a, eps, kA0, kSA, kNA, ka, a0, a1) ||
+      !axisCell(c.b, eps, kB0, kSB, kNB, kb, b0, b1))
+    return nullptr;
+  if (voxelStart_.empty()) {
+    voxelStart_.assign(kNL * kNA * kNB, -1);
+    voxelCount_.assign(kNL * kNA * kNB, 0);
+  }
+  int v = (kl * kNA + ka) * kNB + kb;
+  if (voxelStart_[v] < 0) {
+    size_t first = members_.size();
+    const double lo[3] = {l0, a0, b0}, hi[3] = {l1, a1, b1};
+    boxCandidates(lo, hi, members_);
+    voxelStart_[v] = static_cast<int32_t>(first);
+    voxelCount_[v] = static_cast<int32_t>(members_.size() - first);
+  }
+  count = static_cast<size_t>(voxelCount_[v]);
+  return members_.data() + voxelStart_[v];
+}
+
+int NearestSearch::nearest(const Lab& c, const double col[3]) {
   if (entries_.empty()) return -1;
+  size_t count;
+  if (const Member* m = voxel(c, 0, count)) return listNearest(m, count, c);
+  return slabNearest(c, col);
+}
+
+int NearestSearch::slabNearest(const Lab& c, const double col[3]) const {
   double best = kInf;
   int bestPos = 0, bestId = -1;
   auto consider = [&](const Entry& e) {
@@ -93,13 +176,59 @@ int NearestSearch::nearest(const Lab& c, const double col[3]) const {
   return bestId;
 }
 
-int NearestSearch::nearestApprox(const Lab& c, double eps, const double col[3]) const {
+// With the Oklab colour off by at most delta in distance, a squared distance t read from it is off by
+// at most (2 sqrt(t) + delta) delta, plus a little rounding.
+namespace {
+
+double upperBound(double t, double delta) { return t + (2 * std::sqrt(t) + delta) * delta + 1e-14 + 1e-12 * t; }
+double lowerBound(double t, double delta) { return t - (2 * std::sqrt(t) + delta) * delta - 1e-14 - 1e-12 * t; }
+
+}  // namespace
+
+int NearestSearch::nearestApprox(const Lab& c, double eps, const double col[3]) {
   if (entries_.empty()) return -1;
-  // With the Oklab colour off by at most delta in distance, a squared distance t read from it is off
-  // by at most (2 sqrt(t) + delta) delta, plus a little rounding.
+  size_t count;
+  if (const Member* m = voxel(c, eps, count)) return listNearestApprox(m, count, c, eps);
+  return slabNearestApprox(c, eps, col);
+}
+
+int NearestSearch::listNearest(const Member* m, size_t count, const Lab& c) {
+  double best = kInf;
+  int bestId = -1;
+  for (size_t k = 0; k < count; ++k) {
+    double dL = c.L - m[k].L, da = c.a - m[k].a, db = c.b - m[k].b;
+    double d = dL * dL + da * da + db * db;
+    if (d < best) {
+      best = d;
+      bestId = m[k].id;
+    }
+  }
+  return bestId;
+}
+
+int NearestSearch::listNearestApprox(const Member* m, size_t count, const Lab& c, double eps) {
+  double best = kInf, second = kInf;
+  int bestId = -1;
+  for (size_t k = 0; k < count; ++k) {
+    double dL = c.L - m[k].L, da = c.a - m[k].a, db = c.b - m[k].b;
+    double d = dL * dL + da * da + db * db;
+    if (d < best) {
+      second = best;
+      best = d;
+      bestId = m[k].id;
+    } else if (d < second) {
+      second = d;
+    }
+  }
   const double delta = 1.7320508075688772 * eps;
-  auto upper = [delta](double t) { return t + (2 * std::sqrt(t) + delta) * delta + 1e-14 + 1e-12 * t; };
-  auto lower = [delta](double t) { return t - (2 * std::sqrt(t) + delta) * delta - 1e-14 - 1e-12 * t; };
+  if (second == kInf || lowerBound(second, delta) > upperBound(best, delta)) return bestId;
+  return -2;
+}
+
+int NearestSearch::slabNearestApprox(const Lab& c, double eps, const double col[3]) const {
+  const double delta = 1.7320508075688772 * eps;
+  auto upper = [delta](double t) { return upperBound(t, delta); };
+  auto lower = [delta](double t) { return lowerBound(t, delta); };
   double best = kInf, second = kInf, bestUpper = kInf;
   int bestId = -1;
   auto consider = [&](const Entry& e) {

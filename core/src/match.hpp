@@ -6,9 +6,13 @@
 // photo term, 0.0001 * (|Ri - R| + |Gi - G| + |Bi - B|) of the swatch's rgb against the cell's colour
 // is added to it.
 //
-// NearestSearch gives that answer faster: candidates sorted by L, the search widening from the query's
-// L and stopping on each side once dL^2 alone exceeds the best (a later candidate that ties keeps
-// the earlier index), and candidates identical to an earlier one dropped (they can never win).
+// NearestSearch gives that answer faster, exactly: candidates identical to an earlier one are dropped
+// (they can never win); without the photo term the Oklab box of sRGB is cut into voxels, and each voxel
+// visited gets (once) the short list of candidates that can be nearest anywhere in it: the others are
+// farther, everywhere in the voxel, than one candidate's farthest point, by a margin far above rounding.
+// The list is scanned in scan order. Queries outside the voxels, and the photo term, use the candidates
+// sorted by L, the search widening from the query's L and stopping on each side once dL^2 alone exceeds
+// the best (a later candidate that ties keeps the earlier index).
 //
 // Usage:
 //   NearestSearch search(run.labs, run.rgb, allow, photo);
@@ -30,13 +34,26 @@ class NearestSearch {
 
   bool empty() const { return entries_.empty(); }
 
+  // A candidate as the box lists hold it.
+  struct Member {
+    double L, a, b;
+    int pos, id;
+  };
+  // Appends to out, in scan order, every candidate that can be nearest (without the photo term) to
+  // some point of the Oklab box lo..hi: the others are farther everywhere in the box.
+  void boxCandidates(const double lo[3], const double hi[3], std::vector<Member>& out) const;
+  // The plain scan over such a list (which must hold every candidate that can win for c).
+  static int listNearest(const Member* list, size_t count, const Lab& c);
+  // The same from an Oklab colour known to within eps per component, or -2 when that cannot decide.
+  static int listNearestApprox(const Member* list, size_t count, const Lab& c, double eps);
+
   // The palette index the plain scan picks for the Oklab colour c; col (0-255 scale) is read only
   // for the photo term. -1 without candidates.
-  int nearest(const Lab& c, const double col[3]) const;
+  int nearest(const Lab& c, const double col[3]);
 
   // The same answer from an Oklab colour known only to within eps in each component, or -2 when
   // that is not enough to be sure (the caller then asks nearest with the exact colour).
-  int nearestApprox(const Lab& c, double eps, const double col[3]) const;
+  int nearestApprox(const Lab& c, double eps, const double col[3]);
 
  private:
   struct Entry {
@@ -47,9 +64,16 @@ class NearestSearch {
   };
   double distance(const Entry& e, const Lab& c, const double col[3]) const;
   size_t firstNotBelow(double L) const;
+  int slabNearest(const Lab& c, const double col[3]) const;
+  int slabNearestApprox(const Lab& c, double eps, const double col[3]) const;
+  // The members of the voxel holding every point within eps of c, or nullptr (then the slab search).
+  const Member* voxel(const Lab& c, double eps, size_t& count);
 
   std::vector<Entry> entries_;  // by L, then scan order
   bool photo_;
+  std::vector<int32_t> voxelStart_;  // per voxel: -1 not built yet, else offset into members_
+  std::vector<int32_t> voxelCount_;
+  std::vector<Member> members_;
 };
 
 // The plain scan itself, for reference and tests.
