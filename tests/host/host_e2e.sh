@@ -78,9 +78,11 @@ expect = {
   "version": {"name": "CallError", "message": "method Studio.Version is not bound", "method": "Studio.Version"},
   "update": {"value": "当前版本未启用更新"},
   "previousLocal": None, "previousIndexed": None,
+  "afterNavigation": "tovel://app/_test/",
 }
 for key, value in expect.items():
   assert r.get(key) == value, f"{key}: {r.get(key)!r} != {value!r}"
+assert r["malformed"].startswith("malformed call: "), r["malformed"]
 PY
 grep -q "test save dialog: title=保存Tovel图纸 name=tovel.png type=png parent=window folders=0" "$work/run1.log" \
   || fail "the save dialog was not asked as expected"
