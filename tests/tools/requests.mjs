@@ -178,3 +178,99 @@ export function areaInputs() {
     for (const strokes of [true, false]) out.push({ data: picture(kind, width, height, rand), width, height, w, h, strokes });
   return out;
 }
+
+// Drawings given as colour functions over 0..1 x 0..1, for requests made the way the page makes
+// them: the picture at 4 pixels per cell, area means and dark coverage from areaGrid, the stroke
+// map from sampleStrokes, and the cell picture point-sampled at each cell's centre.
+const sq = (v) => v * v;
+const scenes = {
+  // A face with thin outlines, a fringe, eyes with glints, blush and a mouth line.
+  anime(x, y, px) {
+    const ink = [38, 28, 30], line = (x < 0.5 ? 0.2 : 0.7) * px;
+    const face = sq((x - 0.5) / 0.32) + sq((y - 0.55) / 0.38), hairTop = sq((x - 0.5) / 0.4) + sq((y - 0.42) / 0.36);
+    if (Math.abs(face - 1) * 0.16 < line) return ink;
+    if (face < 1) {
+      if (y < 0.18 + 0.4 * Math.abs(x - 0.5) && hairTop < 1) return [96, 62, 44];
+      for (const ex of [0.38, 0.62]) {
+        const eye = sq((x - ex) / 0.06) + sq((y - 0.55) / 0.08);
+        if (eye < 1) {
+          if (sq((x - ex + 0.02) / 0.015) + sq((y - 0.52) / 0.02) < 1) return [255, 255, 255];
+          return eye < 0.45 ? ink : [70, 110, 190];
+        }
+        if (Math.abs(eye - 1) * 0.03 < line) return ink;
+        if (sq((x - ex) / 0.05) + sq((y - 0.66) / 0.025) < 1) return [244, 168, 170];
+      }
+      if (Math.abs(y - 0.76) < 0.6 * px && Math.abs(x - 0.5) < 0.05) return [150, 60, 70];
+      if (y > 0.8) return [170, 168, 166]; // a grey shadow under the chin
+      return [250, 222, 204];
+    }
+    if (hairTop < 1) return [96, 62, 44];
+    return [200, 225, 245];
+  },
+  // A pen drawing on paper: thin lines, a broken outline, hatching and one heavy stroke.
+  pen(x, y, px) {
+    const paper = [248, 247, 244], ink = [30, 30, 34];
+    const ring = Math.abs(Math.hypot(x - 0.45, y - 0.5) - 0.3);
+    if (ring < 0.3 * px && Math.sin(Math.atan2(y - 0.5, x - 0.45) * 5) > -0.8) return ink;
+    if (Math.abs(y - 0.85) < 0.3 * px && x > 0.1 && x < 0.9) return ink;
+    if (x > 0.62 && x < 0.9 && y > 0.15 && y < 0.45 && Math.abs(((x + y) * 40) % 1 - 0.5) < 3 * px) return ink;
+    if (Math.abs(x - 0.12) < 0.45 * px && y > 0.1 && y < 0.7) return ink;
+    return paper;
+  },
+  // A pencil sketch in greys: soft shading, dark outlines, white highlights.
+  mono(x, y, px) {
+    const d = Math.hypot(x - 0.5, y - 0.5);
+    if (Math.abs(d - 0.33) < 0.5 * px) return [30, 30, 30];
+    if (d < 0.33) { const g = 120 + 110 * (x + y) / 2; return [g, g, g]; }
+    if (Math.abs(x - 0.8) < 0.04 && Math.abs(y - 0.2) < 0.04) return [255, 255, 255];
+    return [236, 236, 236];
+  },
+  // Flat cartoon fills with outlines of about one cell and anti-aliased edges.
+  cartoon(x, y, px) {
+    const d1 = Math.hypot(x - 0.35, y - 0.4), d2 = Math.hypot(x - 0.68, y - 0.6);
+    if (Math.abs(d2 - 0.2) < 1.1 * px || Math.abs(d1 - 0.25) < 1.1 * px) return [30, 25, 30];
+    if (d2 < 0.2) return [70, 140, 220];
+    if (d1 < 0.25) return [235, 70, 60];
+    return [250, 246, 236];
+  },
+};
+
+function render(scene, width, height, w) {
+  const data = new Uint8ClampedArray(width * height * 4), px = 1 / w;
+  for (let y = 0; y < height; y++)
+    for (let x = 0; x < width; x++) {
+      const c = scene((x + 0.5) / width, (y + 0.5) / height, px), i = 4 * (y * width + x);
+      data[i] = c[0]; data[i + 1] = c[1]; data[i + 2] = c[2]; data[i + 3] = 255;
+    }
+  return data;
+}
+
+// engine: {areaGrid, sampleStrokes} (the builds agree on these, which the comparison checks too).
+export function pageRequests(tables, engine) {
+  const palette = tables['MARD 291'], allow = palette.map((_, i) => i);
+  const out = [];
+  for (const [kind, scene] of Object.entries(scenes))
+    for (const [w, h] of [[60, 60], [90, 72]]) {
+      const width = 4 * w, height = 4 * h, picture = render(scene, width, height, w);
+      const coverage = new Uint8Array(w * h);
+      const means = engine.areaGrid(picture, width, height, w, h, coverage);
+      const data = new Uint8ClampedArray(w * h * 4);
+      for (let y = 0; y < h; y++)
+        for (let x = 0; x < w; x++) data.set(picture.subarray(4 * ((4 * y + 2) * width + 4 * x + 2), 4 * ((4 * y + 2) * width + 4 * x + 2) + 4), 4 * (y * w + x));
+      const strokes = coverage.slice(), darkened = data.slice();
+      engine.sampleStrokes(darkened, means, strokes, w, h);
+      for (const difficulty of ['easy', ''])
+        for (const protect of [true, false])
+          for (const maxColors of [0, 16]) {
+            if (difficulty === '' && maxColors === 0) continue;
+            out.push({
+              name: `page ${kind} ${w}x${h} ${difficulty || 'mid'} protect=${protect} cap=${maxColors}`,
+              req: {
+                method: 'cartoon', anime: kind === 'anime', strokes, coverage: means, difficulty, protect, strength: 30,
+                maxColors, w, h, data: kind === 'anime' ? darkened : data, palette, allow, contrast: 0, bright: 0, clean: true,
+              },
+            });
+          }
+    }
+  return out;
+}
