@@ -113,6 +113,7 @@ void GtkShell::forgetWindow(WindowId id) {
 
 std::expected<void, std::string> GtkShell::run() {
   if (!gtk_init_check()) {
+    stopWaiting();
     const char* display = g_getenv("DISPLAY");
     return std::unexpected(std::string("cannot open the display ") + (display ? display : "(none)"));
   }
