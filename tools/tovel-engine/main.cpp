@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -27,15 +26,16 @@ using tovel::BadInput;
 
 constexpr const char* usage =
     "usage: tovel-engine convert | lab R G B | nearest | palette KEY | area | strokes";
-// Far above the largest real request (500 x 500 cells with coverage is about 9 MB of JSON).
-constexpr size_t maxInput = 64u << 20;
+// Far above the largest request (500 x 500 cells with coverage is about 9 MB of JSON) and room for a
+// 2048 x 2048 picture for `area` (about 60 MB).
+constexpr size_t maxInput = 256u << 20;
 
 std::string readInput() {
   std::string text;
   char chunk[1 << 16];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) {
-    if (text.size() + got > maxInput) throw BadInput("input is larger than 64 MiB");
+    if (text.size() + got > maxInput) throw BadInput("input is larger than 256 MiB");
     text.append(chunk, got);
   }
   if (std::ferror(stdin)) throw BadInput("standard input could not be read");
