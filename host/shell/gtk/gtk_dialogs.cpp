@@ -1,5 +1,6 @@
 // Save and message dialogs, the caller window and outside addresses.
 #include "shell/gtk/gtk_shell.hpp"
+#include "shell/gtk/x11_placement.hpp"
 
 namespace tovel::shell::gtk {
 namespace {
@@ -114,6 +115,7 @@ std::expected<int, std::string> GtkShell::messageDialog(const MessageDialogOptio
     auto* choice = new MessageChoice{[done](Answer a) { done(std::move(a)); },
                                      static_cast<int>(options.buttons.size()), options.cancelButton};
     g_signal_connect(dialog, "response", G_CALLBACK(onMessageAnswered), choice);
+    centreOnScreenWhenMapped(GTK_WINDOW(dialog));
     gtk_window_present(GTK_WINDOW(dialog));
   });
   if (!answer) return std::unexpected(answer.error());

@@ -129,6 +129,7 @@ gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* request, gpointer da
                                              GTK_BUTTONS_OK_CANCEL, "%s", webkit_script_dialog_get_message(request));
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   g_signal_connect(dialog, "response", G_CALLBACK(onConfirmAnswered), webkit_script_dialog_ref(request));
+  centreOnScreenWhenMapped(GTK_WINDOW(dialog));  // the main window is centred, so this is over it
   gtk_window_present(GTK_WINDOW(dialog));
   return TRUE;
 }

@@ -18,6 +18,11 @@ void onMapped(GtkWidget* widget, gpointer) {
   // The surface has no size yet when it is first mapped; the window's own default size is what it opens at.
   int width = 0, height = 0;
   gtk_window_get_default_size(GTK_WINDOW(widget), &width, &height);
+  if (width <= 0 || height <= 0) {
+    // A dialog has no default size: its natural size is what it opens at.
+    gtk_widget_measure(widget, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &width, nullptr, nullptr);
+    gtk_widget_measure(widget, GTK_ORIENTATION_VERTICAL, width, nullptr, &height, nullptr, nullptr);
+  }
   width = std::max(width, gdk_surface_get_width(surface));
   height = std::max(height, gdk_surface_get_height(surface));
   const int x = area.x + std::max(0, (area.width - width) / 2);
