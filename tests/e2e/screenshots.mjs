@@ -1,29 +1,45 @@
 // Screenshots of the frame in the wide (1280 × 800) and narrow (390 × 844) layouts on each page, for
-// looking at by eye. Writes build/screens/<layout>-<page>.png. Run: node tests/e2e/screenshots.mjs
+// looking at by eye: build/screens/<layout>-<page>.png. Run: node tests/e2e/screenshots.mjs
 import { mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
-import { launch, openPage } from "./browser.mjs";
+import { launch } from "./browser.mjs";
+import { call, withGrid } from "./grid.mjs";
 import { serve } from "./serve.mjs";
-import { withGrid } from "./grid.mjs";
 
-const folder = fileURLToPath(new URL("../../build/screens/", import.meta.url));
-mkdirSync(folder, { recursive: true });
-const server = await serve();
-const browser = await launch();
-try {
-  for (const [layout, width, height] of [["wide", 1280, 800], ["narrow", 390, 844]]) {
-    const page = await openPage(browser, server.url, width, height);
-    await page.screenshot({ path: `${folder}${layout}-home.png` });
-    await withGrid(page);
-    for (const name of ["adjust", "retouch", "prep", "make", "export"]) {
-      await page.evaluate(async (n) => (await import("./app.js")).go(n), name);
-      await page.screenshot({ path: `${folder}${layout}-${name}.png` });
+export const layouts = [["wide", 1280, 800], ["narrow", 390, 844]];
+export const shotPages = ["home", "adjust", "retouch", "prep", "make", "export"];
+
+/** Writes the screenshots into folder; answers their paths and the page errors seen. */
+export async function takeScreenshots(folder = fileURLToPath(new URL("../../build/screens/", import.meta.url))) {
+  mkdirSync(folder, { recursive: true });
+  const server = await serve();
+  const browser = await launch();
+  const files = [];
+  const errors = [];
+  try {
+    for (const [layout, width, height] of layouts) {
+      const context = await browser.newContext({ viewport: { width, height } });
+      const page = await context.newPage();
+      page.on("pageerror", (e) => errors.push(e.message));
+      await page.goto(server.url);
+      await withGrid(page, { w: 52, h: 52 });
+      for (const name of shotPages) {
+        await call(page, "go", name);
+        const path = `${folder}/${layout}-${name}.png`;
+        await page.screenshot({ path });
+        files.push(path);
+      }
+      await context.close();
     }
-    if (page.errors.length) console.error(page.errors.join("\n"));
-    await page.close();
+  } finally {
+    await browser.close();
+    await server.close();
   }
-} finally {
-  await browser.close();
-  await server.close();
+  return { files, errors };
 }
-console.log(`screenshots in ${folder}`);
+
+if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  const { files, errors } = await takeScreenshots();
+  if (errors.length) console.error(errors.join("\n"));
+  console.log(files.join("\n"));
+}

@@ -1,0 +1,28 @@
+// One server and one browser per test file.
+import { after, before } from "node:test";
+import { launch } from "./browser.mjs";
+import { serve } from "./serve.mjs";
+
+export function harness() {
+  const h = { browser: null, server: null, pages: [] };
+  before(async () => {
+    h.server = await serve();
+    h.browser = await launch();
+  });
+  after(async () => {
+    await h.browser?.close();
+    await h.server?.close();
+  });
+  /** A fresh page at a viewport, optionally at an address hash, with a fake clock when asked. */
+  h.open = async (width = 1280, height = 800, { hash = "", clock = false } = {}) => {
+    const context = await h.browser.newContext({ viewport: { width, height } });
+    const page = await context.newPage();
+    page.errors = [];
+    page.on("pageerror", (e) => page.errors.push(e.message));
+    if (clock) await page.clock.install();
+    await page.goto(h.server.url + hash);
+    await page.waitForFunction(() => document.querySelector("#back svg"));
+    return page;
+  };
+  return h;
+}
