@@ -174,3 +174,21 @@ test("theme: type, controls and the focus ring", async () => {
   });
   assert.deepEqual(ring, ["solid", "3px", "rgb(47, 85, 212)", "2px"]);
 });
+
+test("a low wide window keeps two columns and loses chrome", async () => {
+  const page = await at(1000, 480, "adjust");
+  const bar = await box(page, "#bar");
+  assert.equal(bar.height, 52);
+  assert.equal(await box(page, "#saved"), null);
+  assert.equal(await box(page, "#back"), null, "still the wide layout");
+  assert.ok(await box(page, "#adjust"));
+});
+
+test("reduced motion switches the dialog's and the notice's animations off", async () => {
+  const page = await h.open(1280, 800);
+  await page.emulateMedia({ reducedMotion: "reduce" });
+  await call(page, "dialog", "标题", "<p>内容</p>");
+  await call(page, "toast", "好");
+  assert.equal((await styles(page, "#modal", "animation-name"))["animation-name"], "none");
+  assert.equal((await styles(page, "#toast", "animation-name"))["animation-name"], "none");
+});

@@ -22,6 +22,8 @@ export function harness() {
     if (clock) await page.clock.install();
     await page.goto(h.server.url + hash);
     await page.waitForFunction(() => document.querySelector("#back svg"));
+    // From here on, time moves only when the test says so.
+    if (clock) await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 50);
     return page;
   };
   return h;
