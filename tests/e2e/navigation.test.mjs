@@ -65,6 +65,7 @@ test("a page named in the address is shown at the first display", async () => {
 
 test("without a grid every page is home", async () => {
   const page = await h.open(1280, 800, { hash: "#export" });
+  await withGrid(page); // lets the start-up conversion answer first
   await page.evaluate(async () => {
     const app = await import("./app.js");
     app.S.cells = null;
