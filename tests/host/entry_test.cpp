@@ -53,7 +53,7 @@ TEST(RunHost, AFailedLoopLogsOneLineAndEndsWithStatusOne) {
 TEST(FormatLogLine, WritesLocalDateAndTime) {
   const char* previous = std::getenv("TZ");
   const std::string saved = previous ? previous : "";
-  ::setenv("TZ", "Asia/Shanghai", 1);
+  ::setenv("TZ", "CST-8", 1);  // a POSIX rule, so no time-zone data is needed
   ::tzset();
   EXPECT_EQ(formatLogLine(1700000000, "boom"), "2023/11/15 06:13:20 boom");
   if (previous) {
