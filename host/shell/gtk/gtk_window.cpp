@@ -180,6 +180,10 @@ void onViewClose(WebKitWebView*, gpointer data) { gtk_window_close(static_cast<W
 
 void onWindowDestroyed(GtkWidget*, gpointer data) {
   auto* entry = static_cast<WindowEntry*>(data);
+  // The view and its content manager may live on a little inside WebKit; nothing of theirs may reach
+  // the entry once it is gone.
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(entry->view), entry);
+  g_signal_handlers_disconnect_by_data(entry->view, entry);
   entry->shell->forgetWindow(entry->id);
 }
 
