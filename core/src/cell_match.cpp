@@ -52,8 +52,9 @@ CellMatcher::CellMatcher(const Run& run, const std::vector<int>& ids, bool photo
     adj_[v] = run.adj(v);
     linear_[v] = srgbDecode(adj_[v]);
   }
-  size_t size = 1024;
-  while (size < 2 * static_cast<size_t>(run.n) && size < (1u << 25)) size *= 2;
+  // Small enough to stay in cache: a flat picture has few colours, a photo-like one hardly repeats.
+  size_t size = 256;
+  while (size < static_cast<size_t>(run.n) && size < (1u << 14)) size *= 2;
   cache_.assign(size, 0);
 }
 
@@ -137,12 +138,7 @@ Lab CellMatcher::approxLab(const float* px, const double col[3], bool bytes, dou
 
 uint64_t* CellMatcher::find(uint32_t key) {
   uint64_t h = key * 0x9E3779B97F4A7C15ull;
-  size_t mask = cache_.size() - 1;
-  uint64_t tag = static_cast<uint64_t>(key) + 1;
-  for (size_t i = (h >> 40) & mask;; i = (i + 1) & mask) {
-    uint64_t& s = cache_[i];
-    if (s == 0 || (s >> 32) == tag) return &s;
-  }
+  return &cache_[(h >> 40) & (cache_.size() - 1)];
 }
 
 int CellMatcher::match(const float* px, double col[3]) {
@@ -153,13 +149,9 @@ int CellMatcher::match(const float* px, double col[3]) {
   if (bytes) {
     uint32_t key = static_cast<uint32_t>(px[0]) << 16 | static_cast<uint32_t>(px[1]) << 8 | static_cast<uint32_t>(px[2]);
     slot = find(key);
-    if (*slot) return static_cast<int>(*slot & 0xFFFFFFFFu);
-    if (used_ * 2 < cache_.size()) {  // keep the table at most half full
-      *slot = (static_cast<uint64_t>(key) + 1) << 32;
-      ++used_;
-    } else {
-      slot = nullptr;
-    }
+    uint64_t tag = static_cast<uint64_t>(key) + 1;
+    if ((*slot >> 32) == tag) return static_cast<int>(*slot & 0xFFFFFFFFu);
+    *slot = tag << 32;  // one colour per slot, the latest wins
   }
   double eps;
   Lab approx = approxLab(px, col, bytes, eps);

@@ -39,7 +39,6 @@ class CellMatcher {
   std::array<double, 256> linear_{};  // sRGB decoding of adj of each byte value
   std::vector<double> decodeTable_;   // decoding on a quarter-unit lattice, filled on first need
   std::vector<uint64_t> cache_;  // whole-byte colours: (key + 1) << 32 | palette index; 0 when free
-  size_t used_ = 0;
 };
 
 // Cheap cube root with relative error below 1e-14 (not bit-exact: for estimates only).

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver.hpp"
+#include "oklab.hpp"
 #include "passes.hpp"
 #include "prepass.hpp"
 #include "stores.hpp"
@@ -64,11 +65,15 @@ void setUp(Run& run) {
   run.n = req.w * req.h;
   run.rgb.reserve(req.palette.size());
   run.labs.reserve(req.palette.size());
+  // The decoding of every byte once, when the palette is long enough for that to save time.
+  std::vector<double> linear;
+  if (req.palette.size() > 100)
+    for (int v = 0; v < 256; ++v) linear.push_back(srgbDecode(v));
   for (const Swatch& s : req.palette) {
     std::array<int, 3> c{0, 0, 0};
     if (!parseHex(s.hex, c)) c = {0, 0, 0};
     run.rgb.push_back(c);
-    run.labs.push_back(lab(c[0], c[1], c[2]));
+    run.labs.push_back(linear.empty() ? lab(c[0], c[1], c[2]) : labFromLinear(linear[c[0]], linear[c[1]], linear[c[2]]));
   }
   run.buf.resize(req.data.size());
   for (size_t k = 0; k < req.data.size(); ++k) run.buf[k] = storeF32(req.data[k]);

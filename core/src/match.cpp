@@ -25,17 +25,23 @@ NearestSearch::NearestSearch(const std::vector<Lab>& labs, const std::vector<std
   for (size_t p = 0; p < ids.size(); ++p) {
     int id = ids[p];
     const Lab& c = labs[id];
-    Entry e{c.L, c.a, c.b, double(rgb[id][0]), double(rgb[id][1]), double(rgb[id][2]), int(p), id};
-    bool seen = false;
-    for (const Entry& o : entries_)
-      if (o.L == e.L && o.a == e.a && o.b == e.b && (!photo || (o.r == e.r && o.g == e.g && o.bl == e.bl))) {
-        seen = true;
-        break;
-      }
-    if (!seen) entries_.push_back(e);
+    entries_.push_back(Entry{c.L, c.a, c.b, double(rgb[id][0]), double(rgb[id][1]), double(rgb[id][2]), int(p), id});
   }
-  std::stable_sort(entries_.begin(), entries_.end(),
-                   [](const Entry& x, const Entry& y) { return x.L < y.L; });
+  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& x, const Entry& y) { return x.L < y.L; });
+  // Drop every candidate identical to an earlier one; identical ones share an L and stay in scan order.
+  std::vector<Entry> kept;
+  kept.reserve(entries_.size());
+  size_t run = 0;  // start of the current equal-L stretch in kept
+  for (const Entry& e : entries_) {
+    if (kept.empty() || kept.back().L != e.L) run = kept.size();
+    bool seen = false;
+    for (size_t k = run; k < kept.size() && !seen; ++k) {
+      const Entry& o = kept[k];
+      seen = o.a == e.a && o.b == e.b && (!photo || (o.r == e.r && o.g == e.g && o.bl == e.bl));
+    }
+    if (!seen) kept.push_back(e);
+  }
+  entries_.swap(kept);
 }
 
 double NearestSearch::distance(const Entry& e, const Lab& c, const double col[3]) const {
@@ -60,6 +66,7 @@ namespace {
 // The voxels: the Oklab box of sRGB colours with a little room, cut 32 x 24 x 24.
 constexpr int kNL = 32, kNA = 24, kNB = 24;
 constexpr double kL0 = -0.001, kL1 = 1.001, kA0 = -0.25, kA1 = 0.29, kB0 = -0.33, kB1 = 0.21;
+constexpr int kBuildAfter = -2;  // a voxel's list is built at its second query
 constexpr double kSL = (kL1 - kL0) / kNL, kSA = (kA1 - kA0) / kNA, kSB = (kB1 - kB0) / kNB;
 
 // The voxel cell k of an axis: its index and bounds, or false when v +- eps is not inside one cell.
@@ -121,7 +128,11 @@ const NearestSearch::Member* NearestSearch::voxel(const Lab& c, double eps, size
     voxelCount_.assign(kNL * kNA * kNB, 0);
   }
   int v = (kl * kNA + ka) * kNB + kb;
-  if (voxelStart_[v] < 0) {
+  if (voxelStart_[v] < 0 && voxelStart_[v] > kBuildAfter) {  // a list pays only where queries repeat
+    --voxelStart_[v];
+    return nullptr;
+  }
+  if (voxelStart_[v] == kBuildAfter) {
     size_t first = members_.size();
     const double lo[3] = {l0, a0, b0}, hi[3] = {l1, a1, b1};
     boxCandidates(lo, hi, members_);

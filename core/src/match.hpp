@@ -71,7 +71,7 @@ class NearestSearch {
 
   std::vector<Entry> entries_;  // by L, then scan order
   bool photo_;
-  std::vector<int32_t> voxelStart_;  // per voxel: -1 not built yet, else offset into members_
+  std::vector<int32_t> voxelStart_;  // per voxel: -1 - (queries so far) until built, then offset into members_
   std::vector<int32_t> voxelCount_;
   std::vector<Member> members_;
 };
