@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 out=build/wasm
 obj=$out/obj
 mkdir -p "$obj"
+# One build at a time (ctest may start this while another build of the same tree runs).
+exec 9>"$out/.lock"
+flock 9
 # Debian's emcc needs acorn from the system's node modules at -O1 and above.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
