@@ -57,6 +57,8 @@ test('convert gives the same cells', async () => {
     const mine = Array.from(wasm.convert(typed(req, k)));
     const theirs = JSON.parse(a.out);
     assert.equal(mine.length, req.w * req.h, name);
+    const allowed = new Set([-1, ...req.allow]);
+    assert.ok(mine.every((v) => allowed.has(v)), `${name}: a cell is neither empty nor an allowed index`);
     const at = mine.findIndex((v, i) => v !== theirs[i]);
     assert.equal(at, -1, `${name}: cell ${at} is ${mine[at]} in wasm, ${theirs[at]} native`);
   });

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,10 @@ double channel(const char* text, const char* name) {
 
 std::string runConvert() {
   tovel::Request request = tovel::requestFromJson(tovel::parseJson(readInput()));
-  return jsonIntList(tovel::convert(request)) + "\n";
+  std::vector<int16_t> cells = tovel::convert(request);
+  if (cells.size() != static_cast<size_t>(request.w) * request.h)
+    throw std::runtime_error("the engine returned a grid of the wrong size");
+  return jsonIntList(cells) + "\n";
 }
 
 std::string runLab(char** args) {
