@@ -274,3 +274,19 @@ export function pageRequests(tables, engine) {
     }
   return out;
 }
+
+// A few requests at the largest sizes, where counts, caches and 32-bit sizes of the wasm build
+// could show differences that small pictures hide.
+export function largeRequests(tables) {
+  const rand = rng(500);
+  const palette = tables['MARD 291'], allow = palette.map((_, i) => i);
+  const photo = picture('photo', 500, 500, rand), cartoon = picture('cartoon', 500, 480, rand);
+  const base = { palette, allow, contrast: 0, bright: 0 };
+  return [
+    { name: 'large direct photo', req: { ...base, method: 'raw', w: 500, h: 500, data: photo } },
+    { name: 'large direct fs cartoon', req: { ...base, method: 'strong', dither: 'fs', w: 500, h: 480, data: cartoon, remove: true } },
+    { name: 'large fit photo', req: { ...base, method: 'photo', maxColors: 36, strength: 30, w: 500, h: 500, data: photo, profile: 'face' } },
+    { name: 'large fit cap 291', req: { ...base, method: 'cartoon', maxColors: 291, w: 500, h: 480, data: cartoon, clean: true } },
+    { name: 'large fit cartoon easy', req: { ...base, method: 'cartoon', difficulty: 'easy', maxColors: 12, protect: true, w: 500, h: 480, data: cartoon, coverage: cartoon } },
+  ];
+}

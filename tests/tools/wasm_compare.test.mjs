@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { readFileSync } from 'node:fs';
-import { requests, badRequests, rng, areaInputs, pageRequests } from './requests.mjs';
+import { requests, badRequests, rng, areaInputs, pageRequests, largeRequests } from './requests.mjs';
 
 const engine = process.env.TOVEL_ENGINE;
 const wasm = createRequire(import.meta.url)(process.env.TOVEL_WASM);
@@ -71,6 +71,17 @@ test('convert gives the same cells on requests sampled the way the page samples 
   cases.forEach(({ name, req }, k) => {
     assert.equal(answers[k].status, 0, `${name}: native failed: ${answers[k].err}`);
     const mine = Array.from(wasm.convert(req)), theirs = JSON.parse(answers[k].out);
+    const at = mine.findIndex((v, i) => v !== theirs[i]);
+    assert.equal(at, -1, `${name}: cell ${at} is ${mine[at]} in wasm, ${theirs[at]} native`);
+  });
+});
+
+test('convert gives the same cells on the largest pictures', async () => {
+  const cases = largeRequests(tables);
+  const answers = await pool(cases.map(({ req }) => () => native(['convert'], JSON.stringify(req))), 3);
+  cases.forEach(({ name, req }, k) => {
+    assert.equal(answers[k].status, 0, `${name}: native failed: ${answers[k].err}`);
+    const mine = Array.from(wasm.convert(typed(req, 1))), theirs = JSON.parse(answers[k].out);
     const at = mine.findIndex((v, i) => v !== theirs[i]);
     assert.equal(at, -1, `${name}: cell ${at} is ${mine[at]} in wasm, ${theirs[at]} native`);
   });
