@@ -65,7 +65,8 @@ class Bridge {
     if (failure) return {{}, std::move(failure)};
     auto result = f(context, std::move(*std::get<I>(decoded))...);
     if (!result) return {{}, std::move(result.error())};
-    return {Json(std::move(*result)).dump(), std::nullopt};
+    // A text that is not valid UTF-8 (a file name, say) still travels, with U+FFFD for bad bytes.
+    return {Json(std::move(*result)).dump(-1, ' ', false, Json::error_handler_t::replace), std::nullopt};
   }
 
   std::map<std::string, Method> methods_;

@@ -149,3 +149,22 @@ TEST(AttachBridge, RunsEachCallOnAThreadOfItsOwn) {
 
 }  // namespace
 }  // namespace tovel::host
+
+namespace tovel::host {
+namespace {
+
+TEST(Bridge, ATextAnswerThatIsNotUtf8StillTravels) {
+  Bridge bridge;
+  ASSERT_TRUE(bridge
+                  .bind<>("Test.Bytes",
+                          [](const shell::CallContext&) -> std::expected<std::string, std::string> {
+                            return std::string("a\xff" "b");
+                          })
+                  .has_value());
+  const auto reply = bridge.dispatch("Test.Bytes", {}, {});
+  ASSERT_FALSE(reply.error) << *reply.error;
+  EXPECT_EQ(reply.valueJson, "\"a\xef\xbf\xbd" "b\"");
+}
+
+}  // namespace
+}  // namespace tovel::host
