@@ -17,27 +17,28 @@ constexpr double kDecodeStep = 0.25;  // lattice of the decoding estimate, in ch
 
 }  // namespace
 
-double approxCbrt(double x) {
+namespace {
+
+inline double cbrtEstimate(double x) {
   if (!(x > 2.2250738585072014e-308)) {  // zero, subnormal or negative: the rare slow way
     if (x == 0) return 0;
-    return x < 0 ? -approxCbrt(-x) : detCbrt(x);
+    return x < 0 ? -detCbrt(-x) : detCbrt(x);
   }
-  // x = f 2^e with f in [1, 2); cbrt(f) from a quartic within 1.4e-5, z ~ 1 / cbrt(m) refined by two
-  // Newton steps (each squares the error), and cbrt(m) = m z^2 with m = f 2^(e mod 3).
-  static constexpr double kCbrtPow2[3] = {1.0, 1.2599210498948732, 1.5874010519681994};
+  // x = f 2^e with f in [1, 2) and m = f 2^(e mod 3); z ~ m^(-1/3) from a quintic in f (within 7e-6),
+  // two Newton steps (each squares the error), and cbrt(m) = m z^2.
+  static constexpr double kInvCbrtPow2[3] = {1.0, 0.7937005259840998, 0.6299605249474366};
   uint64_t u;
   std::memcpy(&u, &x, 8);
-  int e = static_cast<int>(u >> 52) - 1023;
+  int e = static_cast<int>(u >> 52) - 1023 + 1023 * 3;  // made positive so that / and % are plain
   uint64_t fu = (u & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull;
   double f;
   std::memcpy(&f, &fu, 8);
-  int r = ((e % 3) + 3) % 3;
-  int q = (e - r) / 3;
+  int q = e / 3, r = e - 3 * q;
+  q -= 1023;
   double m = f * static_cast<double>(1 << r);
   double s = f - 1;
-  double y = ((((-0.010102212336338642 * s + 0.04267018613428084) * s - 0.10533028566394931) * s +
-               0.3326624075264967) * s + 1.0000132252103069) * kCbrtPow2[r];
-  double z = 1 / y;
+  double z = (((((-0.016511679091286462 * s + 0.06969116892578532) * s - 0.14263269497297468) * s +
+                0.21598773063421478) * s - 0.3328307903637326) * s + 0.9999931045010115) * kInvCbrtPow2[r];
   z = z * (4 - m * z * z * z) * (1.0 / 3);
   z = z * (4 - m * z * z * z) * (1.0 / 3);
   uint64_t pu = static_cast<uint64_t>(q + 1023) << 52;  // 2^q, normal for every double x
@@ -45,6 +46,10 @@ double approxCbrt(double x) {
   std::memcpy(&p, &pu, 8);
   return m * z * z * p;
 }
+
+}  // namespace
+
+double approxCbrt(double x) { return cbrtEstimate(x); }
 
 CellMatcher::CellMatcher(const Run& run, const std::vector<int>& ids, bool photo)
     : run_(run), search_(run.labs, run.rgb, ids, photo) {
@@ -114,7 +119,7 @@ Lab CellMatcher::approxLab(const float* px, const double col[3], bool bytes, dou
                    0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b};
   double root[3], rootErr = 0;
   for (int k = 0; k < 3; ++k) {
-    root[k] = approxCbrt(lms[k]);
+    root[k] = cbrtEstimate(lms[k]);
     // Cube root error: its own relative 1e-14, plus the input's error through the slope 1/(3 y^2) at
     // the low end of the input's range (unbounded near 0, where the estimate gives up).
     double e = 1e-14 * root[k] + 1e-300;

@@ -70,8 +70,9 @@ constexpr int kBuildAfter = -2;  // a voxel's list is built at its second query
 constexpr double kSL = (kL1 - kL0) / kNL, kSA = (kA1 - kA0) / kNA, kSB = (kB1 - kB0) / kNB;
 
 // The voxel cell k of an axis: its index and bounds, or false when v +- eps is not inside one cell.
-bool axisCell(double v, double eps, double origin, double step, int cells, int& k, double& lo, double& hi) {
-  double u = (v - origin) / step;
+bool axisCell(double v, double eps, double origin, double step, double inverse, int cells, int& k, double& lo,
+              double& hi) {
+  double u = (v - origin) * inverse;  // the bounds check below decides, whatever the rounding here
   if (!(u >= 0) || u >= cells) return false;
   k = static_cast<int>(u);
   lo = origin + k * step;
@@ -120,8 +121,9 @@ const NearestSearch::Member* NearestSearch::voxel(const Lab& c, double eps, size
   if (photo_) return nullptr;
   int kl, ka, kb;
   double l0, l1, a0, a1, b0, b1;
-  if (!axisCell(c.L, eps, kL0, kSL, kNL, kl, l0, l1) || !axisCell(c.a, eps, kA0, kSA, kNA, ka, a0, a1) ||
-      !axisCell(c.b, eps, kB0, kSB, kNB, kb, b0, b1))
+  if (!axisCell(c.L, eps, kL0, kSL, kNL / (kL1 - kL0), kNL, kl, l0, l1) ||
+      !axisCell(c.a, eps, kA0, kSA, kNA / (kA1 - kA0), kNA, ka, a0, a1) ||
+      !axisCell(c.b, eps, kB0, kSB, kNB / (kB1 - kB0), kNB, kb, b0, b1))
     return nullptr;
   if (voxelStart_.empty()) {
     voxelStart_.assign(kNL * kNA * kNB, -1);
@@ -223,13 +225,12 @@ int NearestSearch::listNearestApprox(const Member* m, size_t count, const Lab& c
   for (size_t k = 0; k < count; ++k) {
     double dL = c.L - m[k].L, da = c.a - m[k].a, db = c.b - m[k].b;
     double d = dL * dL + da * da + db * db;
-    if (d < best) {
-      second = best;
-      best = d;
-      bestId = m[k].id;
-    } else if (d < second) {
-      second = d;
-    }
+    // Written to compile without branches: the runner-up is the least of the others.
+    double other = d > best ? d : best;
+    second = other < second ? other : second;
+    bool better = d < best;
+    bestId = better ? m[k].id : bestId;
+    best = better ? d : best;
   }
   const double delta = 1.7320508075688772 * eps;
   if (second == kInf || lowerBound(second, delta) > upperBound(best, delta)) return bestId;
