@@ -165,31 +165,44 @@ void greedyMerge(const Run& run, Grid& grid) {
   std::vector<size_t> table(k);  // places in the usage table, in table order
   for (size_t a = 0; a < k; ++a) table[a] = a;
   std::vector<int> link(req.palette.size(), -1);
+  std::vector<uint8_t> gone(k, 0);
+  // Within the threshold only near pairs can merge: listed once, in table order, so that unforced
+  // rounds visit just those, in the same order as the full scan.
+  std::vector<std::vector<size_t>> near;
   while (table.size() > 1) {
     bool forced = req.maxColors > 0 && table.size() > static_cast<size_t>(req.maxColors);
     double least = kInf;
     size_t from = 0, into = 0;
     bool found = false;
-    for (size_t x = 0; x < table.size(); ++x) {
-      size_t a = table[x];
-      for (size_t y = 0; y < table.size(); ++y) {
-        size_t b = table[y];
-        if (a == b || counts[a] > counts[b]) continue;
-        double d = dist[a * k + b];
-        if (!forced && d > limit) continue;
-        double cost = counts[a] * d;
-        if (cost < least) {
-          least = cost;
-          from = x;
-          into = b;
-          found = true;
-        }
+    auto consider = [&](size_t x, size_t a, size_t b, double d) {
+      if (a == b || counts[a] > counts[b]) return;
+      double cost = counts[a] * d;
+      if (cost < least) {
+        least = cost;
+        from = x;
+        into = b;
+        found = true;
       }
+    };
+    if (forced) {
+      for (size_t x = 0; x < table.size(); ++x)
+        for (size_t b : table) consider(x, table[x], b, dist[table[x] * k + b]);
+    } else {
+      if (near.empty()) {
+        near.resize(k);
+        for (size_t a = 0; a < k; ++a)
+          for (size_t b = 0; b < k; ++b)
+            if (b != a && dist[a * k + b] <= limit) near[a].push_back(b);
+      }
+      for (size_t x = 0; x < table.size(); ++x)
+        for (size_t b : near[table[x]])
+          if (!gone[b]) consider(x, table[x], b, dist[table[x] * k + b]);
     }
     if (!found) break;
     size_t a = table[from];
     counts[into] += counts[a];
     link[ids[a]] = ids[into];
+    gone[a] = 1;
     table.erase(table.begin() + static_cast<std::ptrdiff_t>(from));
   }
   for (int16_t& v : grid) {

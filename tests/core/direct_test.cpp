@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <random>
 #include <set>
 
 #include "driver.hpp"
@@ -255,4 +258,89 @@ TEST(Merge, CapAndTies) {
   chain.maxColors = 1;
   out = tovel::convert(chain);
   EXPECT_EQ(out, std::vector<int16_t>(6, out[5]));
+}
+
+namespace {
+
+// The greedy merge written out plainly, for comparison with the route's faster one.
+std::vector<int16_t> plainMerge(std::vector<int16_t> grid, const std::vector<tovel::Lab>& labs, double limit,
+                                int maxColors) {
+  std::vector<int> ids;
+  std::vector<long> counts;
+  for (int16_t v : grid) {
+    if (v < 0) continue;
+    size_t p = std::find(ids.begin(), ids.end(), v) - ids.begin();
+    if (p == ids.size()) {
+      ids.push_back(v);
+      counts.push_back(0);
+    }
+    ++counts[p];
+  }
+  std::vector<int> link(labs.size(), -1);
+  auto dist = [&](int a, int b) {
+    double dL = labs[a].L - labs[b].L, da = labs[a].a - labs[b].a, db = labs[a].b - labs[b].b;
+    return dL * dL + da * da + db * db;
+  };
+  while (ids.size() > 1) {
+    bool forced = maxColors > 0 && ids.size() > static_cast<size_t>(maxColors);
+    double least = HUGE_VAL;
+    int from = -1, into = -1;
+    for (size_t x = 0; x < ids.size(); ++x)
+      for (size_t y = 0; y < ids.size(); ++y) {
+        if (x == y || counts[x] > counts[y]) continue;
+        double d = dist(ids[x], ids[y]);
+        if (!forced && d > limit) continue;
+        if (counts[x] * d < least) {
+          least = counts[x] * d;
+          from = static_cast<int>(x);
+          into = static_cast<int>(y);
+        }
+      }
+    if (from < 0) break;
+    counts[into] += counts[from];
+    link[ids[from]] = ids[into];
+    ids.erase(ids.begin() + from);
+    counts.erase(counts.begin() + from);
+  }
+  for (int16_t& v : grid)
+    while (v >= 0 && link[v] >= 0) v = static_cast<int16_t>(link[v]);
+  return grid;
+}
+
+}  // namespace
+
+TEST(Merge, AgreesWithThePlainLoop) {
+  std::mt19937 rng(21);
+  int merged = 0;
+  for (int round = 0; round < 30; ++round) {
+    const int w = 20, h = 15;
+    std::vector<std::string> palette;
+    for (int i = 0; i < 60; ++i) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "#%06X", static_cast<unsigned>(rng() & 0xFFFFFF));
+      palette.push_back(hex);
+    }
+    palette[7] = palette[3];  // a pair at distance 0
+    std::vector<Rgba> picture;
+    for (int i = 0; i < w * h; ++i) {
+      std::array<int, 3> c;
+      tovel::parseHex(palette[rng() % (rng() % 2 ? 60 : 12)], c);
+      picture.push_back({c[0], c[1], c[2], rng() % 10 ? 255 : 0});
+    }
+    tovel::Request req = request(w, h, picture, palette, "cartoon");
+    req.dither = "x";  // the route without diffusion, vote or snapping: the merge alone follows
+    req.strength = static_cast<double>(rng() % 300);
+    req.maxColors = round % 3 == 0 ? 0 : static_cast<int>(rng() % 20) + 1;
+    tovel::Run run(req);
+    tovel::setUp(run);
+    tovel::Request plain = req;
+    plain.strength = 0;
+    plain.maxColors = 0;
+    std::vector<int16_t> before = tovel::convert(plain);
+    double threshold = req.strength / 1000;
+    std::vector<int16_t> got = tovel::convert(req);
+    EXPECT_EQ(got, plainMerge(before, run.labs, threshold * threshold, req.maxColors)) << round;
+    merged += got != before;
+  }
+  EXPECT_GT(merged, 20);
 }
