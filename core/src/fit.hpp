@@ -33,7 +33,14 @@ struct CellColours {
   };
   std::vector<int32_t> of;  // per cell: index into colours, -1 for a cell that is not opaque
   std::vector<Colour> colours;
+  // Per colour, once the cells are assigned: the swatch it was given and the loss against it.
+  std::vector<int16_t> assigned;
+  std::vector<double> assignedLoss;
 };
+
+// A cube root estimate within 1e-14 relative for normal positive x (0 for 0, NaN outside that range);
+// not bit-exact, so only ever used under a bound.
+double estimateCbrt(double x);
 
 // Fills the stored colours of every cell whose alpha in buf is at least 110.
 CellColours storeCellColours(const Run& run);
@@ -43,11 +50,16 @@ inline double colourLoss(const Run& run, const CellColours::Colour& c, int id) {
   return sourceLoss(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], run.rgb[id], run.labs[id]);
 }
 
-// error(i, id): the loss of cell i's stored colour against swatch id.
+// error(i, id): the loss of cell i's stored colour against swatch id (the assignment's own value when
+// id is the swatch the colour was assigned: the same sum in the same order).
 struct CellError {
   const Run& run;
   const CellColours& cells;
-  double operator()(int i, int id) const { return colourLoss(run, cells.colours[cells.of[i]], id); }
+  double operator()(int i, int id) const {
+    int32_t u = cells.of[i];
+    if (!cells.assigned.empty() && cells.assigned[u] == id) return cells.assignedLoss[u];
+    return colourLoss(run, cells.colours[u], id);
+  }
 };
 
 // The colour-reduced histogram samples: mean colour, its Oklab and its weight, in order of first bin use.
@@ -65,8 +77,9 @@ Samples histogramSamples(const Run& run, const CellColours& cells, const std::ve
 std::vector<int> chooseSwatches(const Run& run, const Samples& samples, const std::vector<int>& allow,
                                 double levelStrength);
 
-// Each opaque cell takes the chosen swatch with the least error, the first in chosen order on ties.
-Grid assignCells(const Run& run, const CellColours& cells, const std::vector<int>& chosen);
+// Each opaque cell takes the chosen swatch with the least error, the first in chosen order on ties;
+// records each colour's swatch and loss in cells.
+Grid assignCells(const Run& run, CellColours& cells, const std::vector<int>& chosen);
 
 // The boundary sweeps and the transition tones; both skip masked cells.
 void sweepBoundaries(Grid& grid, const Run& run, const CellColours& cells, const CellError& error,

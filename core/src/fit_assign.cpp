@@ -1,5 +1,11 @@
 // The assignment of cells to the chosen swatches: for each stored colour, the chosen swatch with the
 // least loss, the first in chosen order on ties.
+//
+// The search is pruned by lower bounds of the loss; every swatch whose loss could equal the best is
+// evaluated in full, so ties are settled by position exactly as in a plain scan. Each part of the loss
+// bounds the whole (the parts are never negative and rounding is monotonic), so a swatch is dropped as
+// soon as a partial sum exceeds the best. The other bounds are not partial sums of the computed loss, so
+// they are lowered by a margin far above any rounding difference.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -10,84 +16,166 @@ namespace tovel {
 
 namespace {
 
-// The chosen swatches are visited outward from the colour's lightness. The Oklab lightness term alone
-// bounds the loss from below and only grows further out, so a side ends once it exceeds the best loss
-// found; and each part of the loss bounds the whole (the parts are never negative and rounding is
-// monotonic), so a swatch is dropped as soon as one part exceeds the best. Every swatch whose loss could
-// equal the best is evaluated in full, so ties are settled by position exactly as in a plain scan.
+// A real lower bound made safe against the rounding of the loss it is compared with.
+inline double safeBound(double bound) { return bound * (1 - 1e-9) - 1e-6; }
+
 class Assigner {
  public:
-  Assigner(const Run& run, const std::vector<int>& chosen) : run_(run), chosen_(chosen) {
-    for (size_t k = 0; k < chosen.size(); ++k) order_.push_back(int(k));
-    std::stable_sort(order_.begin(), order_.end(),
-                     [&](int x, int y) { return run.labs[chosen[x]].L < run.labs[chosen[y]].L; });
-    for (int k : order_) sortedL_.push_back(run.labs[chosen[k]].L);
+  Assigner(const Run& run, const std::vector<int>& chosen) : boxes_(kBoxes) {
+    std::vector<int> order(chosen.size());
+    for (size_t k = 0; k < chosen.size(); ++k) order[k] = int(k);
+    auto sumOf = [&](int k) {
+      const std::array<int, 3>& q = run.rgb[chosen[k]];
+      return q[0] + q[1] + q[2];
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return sumOf(x) < sumOf(y); });
+    for (int k : order) {
+      const std::array<int, 3>& q = run.rgb[chosen[k]];
+      const Lab& s = run.labs[chosen[k]];
+      swatches_.push_back({{double(q[0]), double(q[1]), double(q[2])}, s.L, s.a, s.b, double(sumOf(k)), k});
+    }
+    slot_.resize(chosen.size());
+    for (size_t p = 0; p < order.size(); ++p) slot_[order[p]] = int(p);
   }
 
-  // `hint` (a position, or -1) is only a first guess that tightens the bounds early.
-  int best(const CellColours::Colour& c, int hint) const {
-    double least = std::numeric_limits<double>::infinity();
-    int bestK = -1;
-    auto consider = [&](int k) {
-      const Lab& s = run_.labs[chosen_[k]];
-      double dL = c.v[3] - s.L, dA = c.v[4] - s.a, dB = c.v[5] - s.b;
-      double oklab = 2400 * (dL * dL + dA * dA + dB * dB);
-      if (oklab > least) return;
-      const std::array<int, 3>& q = run_.rgb[chosen_[k]];
-      double dr = c.v[0] - q[0], dg = c.v[1] - q[1], db = c.v[2] - q[2];
-      double l1 = std::fabs(dr) + std::fabs(dg) + std::fabs(db);
-      if (l1 > least) return;
-      double loss = l1 + 0.004 * (dr * dr + dg * dg + db * db) + oklab;  // = colourLoss, same order
-      if (loss < least || (loss == least && k < bestK)) {
-        least = loss;
-        bestK = k;
-      }
-    };
-    if (hint >= 0) consider(hint);
-    double L = c.v[3];
-    size_t up = std::lower_bound(sortedL_.begin(), sortedL_.end(), L) - sortedL_.begin();
-    size_t down = up;  // the next one below is down - 1
-    bool upOpen = up < sortedL_.size(), downOpen = down > 0;
-    while (upOpen || downOpen) {
-      if (upOpen) {
-        double dL = L - sortedL_[up];
-        if (2400 * (dL * dL) > least) {
-          upOpen = false;
-        } else {
-          consider(order_[up]);
-          upOpen = ++up < sortedL_.size();
-        }
-      }
-      if (downOpen) {
-        double dL = L - sortedL_[down - 1];
-        if (2400 * (dL * dL) > least) {
-          downOpen = false;
-        } else {
-          consider(order_[down - 1]);
-          downOpen = --down > 0;
-        }
-      }
+  // The position in chosen of the best swatch. `hint` (a position, or -1) is only a first guess that
+  // tightens the bounds early.
+  int best(const CellColours::Colour& c, int hint, double& loss) {
+    Search s{c, std::numeric_limits<double>::infinity(), -1};
+    if (hint >= 0) consider(s, slot_[hint]);
+    int key = (int(c.v[0]) >> 3) * 1024 + (int(c.v[1]) >> 3) * 32 + (int(c.v[2]) >> 3);
+    Box& box = boxes_[key];
+    if (box.count < 0) {
+      walk(s);
+      fillBox(box, key, s.least);
+    } else {
+      const Entry* e = &entries_[box.first];
+      const Entry* end = e + box.count;
+      for (; e != end && e->bound <= s.least; ++e) consider(s, e->slot);
+      // Swatches left out of the box's list are bounded by its cut, which must still rule them out.
+      if (!(s.least < box.cut)) walk(s);
     }
-    return bestK;
+    loss = s.least;
+    return swatches_[s.slot].position;
   }
 
  private:
-  const Run& run_;
-  const std::vector<int>& chosen_;
-  std::vector<int> order_;       // chosen positions by ascending swatch lightness
-  std::vector<double> sortedL_;  // their lightness
+  struct Swatch {
+    double rgb[3], L, A, B, sum;
+    int position;  // in chosen
+  };
+  struct Search {
+    const CellColours::Colour& c;
+    double least;
+    int slot;
+  };
+  // Colours are grouped in boxes of 8 x 8 x 8 channel values. A box lists the swatches whose loss
+  // bound over the whole box is below its cut, by ascending bound.
+  static constexpr int kBoxes = 32 * 32 * 32;
+  struct Box {
+    int first = 0, count = -1;  // count -1: not built yet
+    double cut = 0;
+  };
+  struct Entry {
+    double bound;
+    int slot;
+  };
+
+  void consider(Search& s, int slot) const {
+    const Swatch& q = swatches_[slot];
+    const CellColours::Colour& c = s.c;
+    double dr = c.v[0] - q.rgb[0], dg = c.v[1] - q.rgb[1], db = c.v[2] - q.rgb[2];
+    double l1 = std::fabs(dr) + std::fabs(dg) + std::fabs(db);
+    if (l1 > s.least) return;
+    double rgb = l1 + 0.004 * (dr * dr + dg * dg + db * db);
+    if (rgb > s.least) return;
+    double dL = c.v[3] - q.L, dA = c.v[4] - q.A, dB = c.v[5] - q.B;
+    double loss = rgb + 2400 * (dL * dL + dA * dA + dB * dB);  // = colourLoss, same order
+    if (loss < s.least || (loss == s.least && q.position < swatches_[s.slot].position)) {
+      s.least = loss;
+      s.slot = slot;
+    }
+  }
+
+  // The whole search: outward from the colour's channel sum, nearest first. |dr| + |dg| + |db| >= |dS|
+  // and dr² + dg² + db² >= dS²/3 for S = R + G + B, so a side ends once that bound exceeds the best.
+  void walk(Search& s) const {
+    const CellColours::Colour& c = s.c;
+    const double sum = double(c.v[0]) + double(c.v[1]) + double(c.v[2]);
+    const size_t n = swatches_.size();
+    size_t up = 0, hi = n;  // up: the first slot whose sum is not below the colour's
+    while (up < hi) {
+      size_t mid = (up + hi) / 2;
+      if (swatches_[mid].sum < sum) up = mid + 1;
+      else hi = mid;
+    }
+    size_t down = up;  // the next one below is down - 1
+    bool upOpen = up < n, downOpen = down > 0;
+    double upGap = upOpen ? swatches_[up].sum - sum : 0;
+    double downGap = downOpen ? sum - swatches_[down - 1].sum : 0;
+    while (upOpen || downOpen) {
+      bool takeUp = upOpen && (!downOpen || upGap <= downGap);
+      double gap = takeUp ? upGap : downGap;
+      if (safeBound(gap + 0.004 * (gap * gap) / 3) > s.least) {
+        if (takeUp) upOpen = false;
+        else downOpen = false;
+        continue;
+      }
+      if (takeUp) {
+        consider(s, int(up));
+        upOpen = ++up < n;
+        if (upOpen) upGap = swatches_[up].sum - sum;
+      } else {
+        consider(s, int(down - 1));
+        downOpen = --down > 0;
+        if (downOpen) downGap = sum - swatches_[down - 1].sum;
+      }
+    }
+  }
+
+  // Lists the swatches whose RGB part alone, at its least over the box, is below the cut. The cut is
+  // set from the first colour met in the box, loosely enough that its neighbours in the box rarely
+  // need the whole search.
+  void fillBox(Box& box, int key, double least) {
+    const double lo[3] = {double((key >> 10) * 8), double(((key >> 5) & 31) * 8), double((key & 31) * 8)};
+    box.cut = 2 * least + 48;
+    box.first = int(entries_.size());
+    for (size_t slot = 0; slot < swatches_.size(); ++slot) {
+      const Swatch& q = swatches_[slot];
+      double l1 = 0, l2 = 0;
+      for (int ch = 0; ch < 3; ++ch) {
+        double d = q.rgb[ch] < lo[ch] ? lo[ch] - q.rgb[ch] : (q.rgb[ch] > lo[ch] + 8 ? q.rgb[ch] - lo[ch] - 8 : 0);
+        l1 += d;
+        l2 += d * d;
+      }
+      double bound = safeBound(l1 + 0.004 * l2);
+      if (bound < box.cut) entries_.push_back({bound, int(slot)});
+    }
+    box.count = int(entries_.size()) - box.first;
+    std::sort(entries_.begin() + box.first, entries_.end(),
+              [](const Entry& x, const Entry& y) { return x.bound < y.bound || (x.bound == y.bound && x.slot < y.slot); });
+  }
+
+  std::vector<Swatch> swatches_;  // by ascending channel sum
+  std::vector<int> slot_;         // per position in chosen, its index in swatches_
+  std::vector<Box> boxes_;
+  std::vector<Entry> entries_;
 };
 
 }  // namespace
 
-Grid assignCells(const Run& run, const CellColours& cells, const std::vector<int>& chosen) {
+Grid assignCells(const Run& run, CellColours& cells, const std::vector<int>& chosen) {
   Grid grid(run.n, -1);
+  cells.assigned.clear();
+  cells.assignedLoss.clear();
   if (chosen.empty()) return grid;
   Assigner assigner(run, chosen);
-  std::vector<int16_t> of(cells.colours.size());
+  std::vector<int16_t>& of = cells.assigned;
+  of.resize(cells.colours.size());
+  cells.assignedLoss.resize(cells.colours.size());
   int last = -1;  // colours come in scan order, so the previous one's answer is a good first guess
   for (size_t u = 0; u < cells.colours.size(); ++u) {
-    last = assigner.best(cells.colours[u], last);
+    last = assigner.best(cells.colours[u], last, cells.assignedLoss[u]);
     of[u] = static_cast<int16_t>(chosen[last]);
   }
   for (int i = 0; i < run.n; ++i)

@@ -19,32 +19,115 @@ uint32_t bitsOf(float f) {
   return u;
 }
 
-// lab of adjusted channel values, with the sRGB decoding of whole byte values looked up (the same
-// function, evaluated once per byte value instead of once per cell).
-class CellLab {
+uint64_t bitsOf(double d) {
+  uint64_t u;
+  std::memcpy(&u, &d, sizeof u);
+  return u;
+}
+
+double fromBits(uint64_t u) {
+  double d;
+  std::memcpy(&d, &u, sizeof d);
+  return d;
+}
+
+bool wholeByte(float f) { return f >= 0 && f <= 255 && f == static_cast<float>(static_cast<int>(f)); }
+
+// x = f 2^(3q + r) with f in [1, 2) and r in 0..2: cbrt(f 2^r) from a quartic in f within 1.4e-5,
+// refined as z ~ 1 / cbrt(m) by two Newton steps (each squares the error), then cbrt(m) = m z^2, scaled
+// by 2^q. Only exponent bits are touched, so no library call is needed.
+inline double cubeRootEstimate(double x) {
+  if (x == 0) return 0;
+  uint64_t u = bitsOf(x);
+  int e = int((u >> 52) & 0x7FF) - 1023;
+  if (e < -1000 || e > 1000 || (u >> 63)) return std::numeric_limits<double>::quiet_NaN();
+  static constexpr double kCbrtPow2[3] = {1.0, 1.2599210498948732, 1.5874010519681994};
+  int r = (e + 3000) % 3;
+  int q = (e - r) / 3;
+  double f = fromBits((u & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+  double m = f * double(1 << r);
+  double s = f - 1;
+  double y = ((((-0.010102212336338642 * s + 0.04267018613428084) * s - 0.10533028566394931) * s +
+               0.3326624075264967) * s + 1.0000132252103069) * kCbrtPow2[r];
+  double z = 1 / y;
+  z = z * (4 - m * z * z * z) * (1.0 / 3);
+  z = z * (4 - m * z * z * z) * (1.0 / 3);
+  return m * z * z * fromBits(uint64_t(q + 1023) << 52);
+}
+
+// Adjusted channel values, with adj and the sRGB decoding of whole byte values of buf looked up (the
+// same functions, evaluated once per byte value instead of once per cell).
+class Adjuster {
  public:
-  CellLab() {
-    for (int v = 0; v < 256; ++v) decoded_[v] = srgbDecode(v);
+  explicit Adjuster(const Run& run) : run_(run) {
+    for (int v = 0; v < 256; ++v) {
+      adj_[v] = run.adj(v);
+      linear_[v] = srgbDecode(adj_[v]);
+    }
   }
-  Lab operator()(double r, double g, double b) const {
-    return labFromLinear(decode(r), decode(g), decode(b));
+  // The adjusted R, G, B of px; true when all three come from whole byte values.
+  bool adjusted(const float* px, double out[3]) const {
+    bool bytes = wholeByte(px[0]) && wholeByte(px[1]) && wholeByte(px[2]);
+    for (int k = 0; k < 3; ++k) out[k] = bytes ? adj_[static_cast<int>(px[k])] : run_.adj(px[k]);
+    return bytes;
   }
+  double linear(float v) const { return linear_[static_cast<int>(v)]; }
 
  private:
-  double decode(double v) const {
-    int whole = static_cast<int>(v);
-    return whole == v ? decoded_[whole] : srgbDecode(v);  // adj keeps v within 0-255
-  }
-  double decoded_[256];
+  const Run& run_;
+  double adj_[256];
+  double linear_[256];
 };
 
+// The cell's six stored values. The Oklab values are only kept as 32-bit floats, so a cube root
+// estimate within 1e-14 settles them unless one lies too close to a rounding boundary of the float
+// store; then, and for colours whose decoding is not tabulated, the exact conversion decides.
+CellColours::Colour storedColour(const Adjuster& adjuster, const float* px) {
+  double c[3];
+  bool bytes = adjuster.adjusted(px, c);
+  CellColours::Colour out{{storeF32(c[0]), storeF32(c[1]), storeF32(c[2]), 0, 0, 0}};
+  if (bytes) {
+    double r = adjuster.linear(px[0]), g = adjuster.linear(px[1]), b = adjuster.linear(px[2]);
+    // The same sums as the exact conversion, with estimated cube roots.
+    double lms[3] = {0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b,
+                     0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b,
+                     0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b};
+    double root[3], largest = 0;
+    for (int k = 0; k < 3; ++k) {
+      root[k] = cubeRootEstimate(lms[k]);
+      largest = std::max(largest, root[k]);
+    }
+    // Each root is within 1e-14 of the real cube root and the exact one within half an ulp of it;
+    // the rows of the second matrix sum to at most 4.86 in absolute value.
+    double eps = 4.9 * (2e-14 * largest) * 2 + 1e-15;
+    double v[3] = {0.2104542553 * root[0] + 0.793617785 * root[1] + -0.0040720468 * root[2],
+                   1.9779984951 * root[0] + -2.428592205 * root[1] + 0.4505937099 * root[2],
+                   0.0259040371 * root[0] + 0.7827717662 * root[1] + -0.808675766 * root[2]};
+    bool settled = true;
+    for (int k = 0; k < 3; ++k) {
+      float lo = storeF32(v[k] - eps), hi = storeF32(v[k] + eps);
+      settled = settled && lo == hi;
+      out.v[3 + k] = lo;
+    }
+    if (settled) return out;
+  }
+  Lab exact = bytes ? labFromLinear(adjuster.linear(px[0]), adjuster.linear(px[1]), adjuster.linear(px[2]))
+                    : lab(c[0], c[1], c[2]);
+  out.v[3] = storeF32(exact.L);
+  out.v[4] = storeF32(exact.a);
+  out.v[5] = storeF32(exact.b);
+  return out;
+}
+
 }  // namespace
+
+double estimateCbrt(double x) { return cubeRootEstimate(x); }
 
 // Cells whose working colour equals (bit for bit) that of the cell to the left or above share its entry:
 // flat areas cost one colour conversion, and a noisy photo pays nothing for the look-up.
 CellColours storeCellColours(const Run& run) {
   CellColours cells;
-  const CellLab cellLab;
+  const Adjuster adjuster(run);
   cells.of.assign(run.n, -1);
   const std::vector<float>& buf = run.buf;
   auto same = [&](size_t i, size_t j) {
@@ -62,11 +145,7 @@ CellColours storeCellColours(const Run& run) {
       cells.of[i] = cells.of[i - run.w];
       continue;
     }
-    const float* px = &buf[4 * size_t(i)];
-    double r = run.adj(px[0]), g = run.adj(px[1]), b = run.adj(px[2]);
-    Lab c = cellLab(r, g, b);
-    cells.colours.push_back({{storeF32(r), storeF32(g), storeF32(b), storeF32(c.L), storeF32(c.a),
-                              storeF32(c.b)}});
+    cells.colours.push_back(storedColour(adjuster, &buf[4 * size_t(i)]));
     cells.of[i] = static_cast<int32_t>(cells.colours.size() - 1);
   }
   return cells;
@@ -79,11 +158,13 @@ Samples histogramSamples(const Run& run, const CellColours& cells, const std::ve
   std::vector<Bin> bins(4096);
   std::vector<int> used;  // bin keys in order of first use
   const std::vector<float>& buf = run.buf;
+  const Adjuster adjuster(run);
   for (int i = 0; i < run.n; ++i) {
     if (cells.of[i] < 0) continue;
-    const float* px = &buf[4 * size_t(i)];
     // The sums take the unrounded adjusted values, not their 32-bit copies.
-    double r = run.adj(px[0]), g = run.adj(px[1]), b = run.adj(px[2]);
+    double c[3];
+    adjuster.adjusted(&buf[4 * size_t(i)], c);
+    double r = c[0], g = c[1], b = c[2];
     int key = (int(r) >> 4) * 256 + (int(g) >> 4) * 16 + (int(b) >> 4);
     double weight = !mask.empty() && mask[i] ? 3 : 1;
     Bin& bin = bins[key];

@@ -82,22 +82,38 @@ void sweepBoundaries(Grid& grid, const Run& run, const CellColours& cells, const
                      const std::vector<uint8_t>& mask, double levelStrength) {
   double weight = levelStrength * 0.43 + (run.req.clean ? 7 : 0);
   double scale = run.req.protect ? 65 : 180;
+  // A vote depends only on the two cells' stored colours (and is the same both ways), and no cell
+  // becomes empty in a sweep: the vote across each edge between opaque cells is taken once.
+  const int w = run.w;
+  std::vector<double> right(run.n, 0), down(run.n, 0);
+  auto vote = [&](int i, int j) {
+    const CellColours::Colour& a = cells.colours[cells.of[i]];
+    const CellColours::Colour& b = cells.colours[cells.of[j]];
+    double d = std::fabs(double(a.v[0]) - b.v[0]) + std::fabs(double(a.v[1]) - b.v[1]) +
+               std::fabs(double(a.v[2]) - b.v[2]);
+    return 1 / (1 + d / scale);
+  };
+  for (int i = 0; i < run.n; ++i) {
+    if (grid[i] < 0) continue;
+    if (i % w < w - 1 && grid[i + 1] >= 0) right[i] = vote(i, i + 1);
+    if (i < run.n - w && grid[i + w] >= 0) down[i] = vote(i, i + w);
+  }
   auto visit = [&](int i) {
     if (grid[i] < 0 || masked(mask, i)) return;
     int16_t current = grid[i];
+    // The neighbours in the order of each (left, right, up, down), -1 where there is none.
+    int x = i % w;
+    int16_t value[4] = {x != 0 ? grid[i - 1] : int16_t(-1), x < w - 1 ? grid[i + 1] : int16_t(-1),
+                        i >= w ? grid[i - w] : int16_t(-1), i < run.n - w ? grid[i + w] : int16_t(-1)};
     // The current value's cost never beats itself: with no other value voted, nothing changes.
     bool other = false;
-    run.each(i, [&](int j) { other = other || (grid[j] >= 0 && grid[j] != current); });
+    for (int16_t v : value) other = other || (v >= 0 && v != current);
     if (!other) return;
-    const CellColours::Colour& own = cells.colours[cells.of[i]];
+    double amount[4] = {value[0] >= 0 ? right[i - 1] : 0, value[1] >= 0 ? right[i] : 0,
+                        value[2] >= 0 ? down[i - w] : 0, value[3] >= 0 ? down[i] : 0};
     Tally votes;
-    run.each(i, [&](int j) {
-      if (grid[j] < 0) return;
-      const CellColours::Colour& other = cells.colours[cells.of[j]];
-      double d = std::fabs(double(own.v[0]) - other.v[0]) + std::fabs(double(own.v[1]) - other.v[1]) +
-                 std::fabs(double(own.v[2]) - other.v[2]);
-      votes.add(grid[j], 1 / (1 + d / scale));
-    });
+    for (int k = 0; k < 4; ++k)
+      if (value[k] >= 0) votes.add(value[k], amount[k]);
     double least = error(i, current) - weight * votes.of(current);
     for (int k = 0; k < votes.size; ++k) {
       if (votes.value[k] == current) continue;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 
+#include "detmath.hpp"
 #include "fit.hpp"
 #include "passes.hpp"
 #include "stores.hpp"
@@ -229,6 +230,132 @@ Job randomJob(std::mt19937& rng, const Palette& table) {
   return s;
 }
 
+// Plain transcriptions of the cell colours, the histogram and the boundary sweeps, for the whole fit.
+CellColours plainCellColours(const Run& run) {
+  CellColours cells;
+  cells.of.assign(run.n, -1);
+  for (int i = 0; i < run.n; ++i) {
+    if (run.buf[4 * i + 3] < 110) continue;
+    double r = run.adj(run.buf[4 * i]), g = run.adj(run.buf[4 * i + 1]), b = run.adj(run.buf[4 * i + 2]);
+    Lab c = lab(r, g, b);
+    cells.of[i] = int32_t(cells.colours.size());
+    cells.colours.push_back({{float(r), float(g), float(b), float(c.L), float(c.a), float(c.b)}});
+  }
+  return cells;
+}
+
+Samples plainSamples(const Run& run, const std::vector<uint8_t>& mask) {
+  std::vector<int> order;
+  std::map<int, std::array<double, 4>> bins;
+  for (int i = 0; i < run.n; ++i) {
+    if (run.buf[4 * i + 3] < 110) continue;
+    double r = run.adj(run.buf[4 * i]), g = run.adj(run.buf[4 * i + 1]), b = run.adj(run.buf[4 * i + 2]);
+    int key = int(std::floor(r / 16)) * 256 + int(std::floor(g / 16)) * 16 + int(std::floor(b / 16));
+    double wt = !mask.empty() && mask[i] ? 3 : 1;
+    if (!bins.count(key)) order.push_back(key);
+    auto& bin = bins[key];
+    bin[0] += r * wt, bin[1] += g * wt, bin[2] += b * wt, bin[3] += wt;
+  }
+  Samples s;
+  for (int key : order) {
+    auto& bin = bins[key];
+    s.rgb.push_back({bin[0] / bin[3], bin[1] / bin[3], bin[2] / bin[3]});
+    s.lab.push_back(lab(bin[0] / bin[3], bin[1] / bin[3], bin[2] / bin[3]));
+    s.weight.push_back(bin[3]);
+  }
+  return s;
+}
+
+void plainSweeps(Grid& grid, const Run& run, const CellColours& cells, const std::vector<uint8_t>& mask,
+                 double ls) {
+  double weight = ls * 0.43 + (run.req.clean ? 7 : 0);
+  auto error = [&](int i, int id) { return colourLoss(run, cells.colours[cells.of[i]], id); };
+  auto visit = [&](int i) {
+    if (grid[i] < 0 || (!mask.empty() && mask[i])) return;
+    std::vector<std::pair<int16_t, double>> votes;
+    run.each(i, [&](int j) {
+      if (grid[j] == -1) return;
+      const auto& a = cells.colours[cells.of[i]].v;
+      const auto& b = cells.colours[cells.of[j]].v;
+      double d = std::fabs(double(a[0]) - b[0]) + std::fabs(double(a[1]) - b[1]) + std::fabs(double(a[2]) - b[2]);
+      double vote = run.req.protect ? 1 / (1 + d / 65) : 1 / (1 + d / 180);
+      auto at = std::find_if(votes.begin(), votes.end(), [&](auto& v) { return v.first == grid[j]; });
+      if (at == votes.end()) votes.push_back({grid[j], vote});
+      else at->second += vote;
+    });
+    double own = 0;
+    for (auto& v : votes)
+      if (v.first == grid[i]) own = v.second;
+    double best = error(i, grid[i]) - weight * own;
+    for (auto& v : votes) {
+      double cost = error(i, v.first) - weight * v.second;
+      if (cost < best) best = cost, grid[i] = v.first;
+    }
+  };
+  for (int i = 0; i < run.n; ++i) visit(i);
+  for (int i = run.n - 1; i >= 0; --i) visit(i);
+}
+
+Grid plainFit(Run& run, const std::vector<int>& allow) {
+  const Request& req = run.req;
+  std::vector<uint8_t> mask;
+  if (req.anime && req.protect) mask = animeMask(run.buf, run.n, run);
+  CellColours cells = plainCellColours(run);
+  if (cells.colours.empty()) return Grid(run.n, -1);
+  double ls = levelStrength(req);
+  std::vector<int> chosen = plainChoose(run, plainSamples(run, mask), allow, ls);
+  Grid grid = plainAssign(run, chosen);
+  CellError error{run, cells};
+  if (ls != 0 || req.clean) {
+    plainSweeps(grid, run, cells, mask, ls);
+    resolveTransitionTones(grid, run, error, mask, ls);
+  }
+  if (req.difficulty == "easy") simplifyIslands(grid, run, error, mask);
+  return grid;
+}
+
+// A photo-like picture: smooth gradients with noise, nearly every cell a colour of its own.
+Job photoJob(std::mt19937& rng, const Palette& table) {
+  Job s = randomJob(rng, table);
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  s.req.w = 60 + pick(60);
+  s.req.h = 60 + pick(60);
+  s.req.data.clear();
+  int noise = 4 + pick(20);
+  double phase = pick(100) / 10.0;
+  for (int y = 0; y < s.req.h; ++y)
+    for (int x = 0; x < s.req.w; ++x) {
+      double u = double(x) / s.req.w, v = double(y) / s.req.h;
+      double c[3] = {40 + 200 * u, 60 + 150 * v + 30 * std::sin(6 * u + phase), 220 - 180 * u * v};
+      for (double ch : c) s.req.data.push_back(uint8_t(std::clamp(int(ch) + pick(2 * noise + 1) - noise, 0, 255)));
+      s.req.data.push_back(pick(40) == 0 ? uint8_t(pick(256)) : 255);
+    }
+  return s;
+}
+
+// Working values off the byte lattice, as the profile pass leaves them.
+void offLattice(Run& run, unsigned seed) {
+  std::mt19937 rng(seed);
+  for (size_t k = 0; k < run.buf.size(); ++k)
+    if (k % 4 != 3) run.buf[k] = float(run.buf[k] + (int(rng() % 2001) - 1000) / 997.0);
+}
+
+TEST(FitExact, WholeFitMatchesThePlainRules) {
+  std::mt19937 rng(77031);
+  const Palette& mard = *builtinTable("MARD 291");
+  for (int round = 0; round < 48; ++round) {
+    Job s = round % 2 == 0 ? photoJob(rng, mard) : randomJob(rng, mard);
+    bool off = round % 3 == 1;
+    s.prepare();
+    if (off) offLattice(*s.run, round);
+    Grid fast = fitPalette(*s.run, s.req.allow);
+    s.prepare();
+    if (off) offLattice(*s.run, round);
+    ASSERT_EQ(fast, plainFit(*s.run, s.req.allow))
+        << "round " << round << " " << s.req.method << " " << s.req.difficulty << " " << s.req.w << "x" << s.req.h;
+  }
+}
+
 TEST(FitExact, FastSelectionAndAssignmentMatchThePlainRules) {
   std::mt19937 rng(20240611);
   // A table with repeated colours, so that ties between swatches are common.
@@ -251,6 +378,19 @@ TEST(FitExact, FastSelectionAndAssignmentMatchThePlainRules) {
     // Every allowed swatch as the chosen set exercises the pruned search on many candidates.
     ASSERT_EQ(assignCells(run, cells, s.req.allow), plainAssign(run, s.req.allow)) << "round " << round;
   }
+}
+
+TEST(FitExact, CubeRootEstimateStaysWithinItsBound) {
+  // The stored Oklab values rely on the estimate being within 1e-14 of the exact cube root.
+  std::mt19937_64 rng(5);
+  for (int k = 0; k < 200000; ++k) {
+    double x = std::ldexp(1 + double(rng() >> 11) / 9007199254740992.0, -int(rng() % 40));
+    double exact = detCbrt(x);
+    ASSERT_LE(std::fabs(estimateCbrt(x) - exact), 1e-14 * exact) << x;
+  }
+  EXPECT_EQ(estimateCbrt(0), 0);
+  EXPECT_TRUE(std::isnan(estimateCbrt(-1)));
+  EXPECT_TRUE(std::isnan(estimateCbrt(1e-310)));
 }
 
 // ---- Behaviour on small pictures. ----
