@@ -117,9 +117,10 @@ Lab CellMatcher::approxLab(const float* px, const double col[3], bool bytes, dou
   double lms[3] = {0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b,
                    0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b,
                    0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b};
-  double root[3], rootErr = 0;
+  // The three roots first: independent, so they overlap in the processor.
+  double root[3] = {cbrtEstimate(lms[0]), cbrtEstimate(lms[1]), cbrtEstimate(lms[2])};
+  double rootErr = 0;
   for (int k = 0; k < 3; ++k) {
-    root[k] = cbrtEstimate(lms[k]);
     // Cube root error: its own relative 1e-14, plus the input's error through the slope 1/(3 y^2) at
     // the low end of the input's range (unbounded near 0, where the estimate gives up).
     double e = 1e-14 * root[k] + 1e-300;

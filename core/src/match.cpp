@@ -219,18 +219,44 @@ int NearestSearch::listNearest(const Member* m, size_t count, const Lab& c) {
   return bestId;
 }
 
+namespace {
+
+// One step of a best-and-runner-up scan, written to compile without branches.
+inline void track(double d, int id, double& best, double& second, int& bestId) {
+  double other = d > best ? d : best;
+  second = other < second ? other : second;
+  bool better = d < best;
+  bestId = better ? id : bestId;
+  best = better ? d : best;
+}
+
+inline double squared(const NearestSearch::Member& e, const Lab& c) {
+  double dL = c.L - e.L, da = c.a - e.a, db = c.b - e.b;
+  return dL * dL + da * da + db * db;
+}
+
+}  // namespace
+
 int NearestSearch::listNearestApprox(const Member* m, size_t count, const Lab& c, double eps) {
-  double best = kInf, second = kInf;
-  int bestId = -1;
-  for (size_t k = 0; k < count; ++k) {
-    double dL = c.L - m[k].L, da = c.a - m[k].a, db = c.b - m[k].b;
-    double d = dL * dL + da * da + db * db;
-    // Written to compile without branches: the runner-up is the least of the others.
-    double other = d > best ? d : best;
-    second = other < second ? other : second;
-    bool better = d < best;
-    bestId = better ? m[k].id : bestId;
-    best = better ? d : best;
+  // Two interleaved scans (even and odd members) keep two short dependency chains; any tie leaves
+  // the answer undecided, so their order does not matter.
+  double best0 = kInf, second0 = kInf, best1 = kInf, second1 = kInf;
+  int id0 = -1, id1 = -1;
+  size_t k = 0;
+  for (; k + 1 < count; k += 2) {
+    track(squared(m[k], c), m[k].id, best0, second0, id0);
+    track(squared(m[k + 1], c), m[k + 1].id, best1, second1, id1);
+  }
+  if (k < count) track(squared(m[k], c), m[k].id, best0, second0, id0);
+  // Merge: the lesser best wins, the runner-up is the least of everything else.
+  double best = best0, second = second0 < second1 ? second0 : second1;
+  int bestId = id0;
+  if (best1 < best0) {
+    best = best1;
+    bestId = id1;
+    if (best0 < second) second = best0;
+  } else if (best1 < second) {
+    second = best1;
   }
   const double delta = 1.7320508075688772 * eps;
   if (second == kInf || lowerBound(second, delta) > upperBound(best, delta)) return bestId;
