@@ -197,3 +197,17 @@ test("reduced motion switches the dialog's and the notice's animations off", asy
   assert.equal((await styles(page, "#modal", "animation-name"))["animation-name"], "none");
   assert.equal((await styles(page, "#toast", "animation-name"))["animation-name"], "none");
 });
+
+test("coarse pointers get 16 px text in fields, but not in sliders and switches", async () => {
+  const context = await h.browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
+  const page = await context.newPage();
+  await page.goto(h.server.url);
+  assert.equal(await page.evaluate(() => matchMedia("(pointer: coarse)").matches), true);
+  await page.evaluate(async () => {
+    const app = await import("./app.js");
+    app.dialog("字段", '<input id="f1"><select id="f2"></select><textarea id="f3"></textarea><input type="range" id="f4">');
+  });
+  for (const id of ["f1", "f2", "f3"]) assert.equal((await styles(page, "#" + id, "font-size"))["font-size"], "16px", id);
+  assert.equal((await styles(page, "#f4", "font-size"))["font-size"], "15px");
+  await context.close();
+});

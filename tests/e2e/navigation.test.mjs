@@ -112,3 +112,16 @@ test("history navigation closes an open dialog and goes back a page", async () =
   await waitStage(page, "adjust");
   assert.equal(await page.evaluate(() => document.getElementById("modal").open), false);
 });
+
+test("a first start with an empty address converts the sample and shows home", async () => {
+  const page = await h.open(1280, 800);
+  await page.waitForFunction(async () => (await import("./app.js")).S.opened, null, { timeout: 15000 });
+  const s = await page.evaluate(async () => {
+    const { S } = await import("./app.js");
+    return { name: S.name, w: S.w, h: S.h, beads: S.counts.reduce((n, [, c]) => n + c, 0), page: S.page, step: S.step };
+  });
+  assert.deepEqual(s, { name: "草莓兔兔", w: 52, h: 52, beads: 1506, page: "home", step: "adjust" });
+  assert.equal(await stage(page), "home");
+  assert.equal(await hash(page), "");
+  assert.deepEqual(page.errors, []);
+});
