@@ -3,24 +3,43 @@
 /** Waits for start-up, then installs a w × h grid of colour fill (−1: empty) and shows the first page. */
 export async function withGrid(page, { w = 29, h = 29, fill = 0 } = {}) {
   // Once the sample's conversion exists, let it answer first so that it cannot replace our grid.
-  await page.waitForFunction(async () => {
+  await until(page, async () => {
     const app = await import("./app.js");
     return app.S.opened || app.emptyHooks().includes("generate");
-  }, null, { timeout: 15000 });
-  await page.evaluate(
-    async ({ w, h, fill }) => {
-      const app = await import("./app.js");
-      const studio = await import("./studio.js");
-      app.S.pal = studio.palettes[app.S.brand];
-      app.S.job += 1; // like a restore: a conversion still running answers too late
-      app.S.w = w;
-      app.S.h = h;
-      app.S.cells = new Int16Array(w * h).fill(fill);
-      app.S.counts = fill < 0 ? [] : [[fill, w * h]];
-      if (!app.S.opened) app.opening();
-    },
-    { w, h, fill },
-  );
+  });
+  const install = () =>
+    page.evaluate(
+      async ({ w, h, fill }) => {
+        const app = await import("./app.js");
+        const studio = await import("./studio.js");
+        clearTimeout(app.S.pending); // a re-conversion scheduled at start-up
+        app.S.pal = studio.palettes[app.S.brand];
+        app.S.w = w;
+        app.S.h = h;
+        app.S.cells = window.testGrid = new Int16Array(w * h).fill(fill);
+        app.S.counts = fill < 0 ? [] : [[fill, w * h]];
+        if (!app.S.opened) app.opening();
+      },
+      { w, h, fill },
+    );
+  // A conversion that was already running when the grid went in may still answer: put the grid back.
+  for (let i = 0; i < 5; i++) {
+    await install();
+    await page.waitForTimeout(250);
+    if (await page.evaluate(async () => (await import("./app.js")).S.cells === window.testGrid)) return;
+  }
+  throw new Error("the test grid keeps being replaced");
+}
+
+/**
+ * Polls an async condition in the page (waitForFunction does not wait for a promise) until it holds.
+ */
+export async function until(page, condition, timeout = 15000) {
+  const end = Date.now() + timeout;
+  while (!(await page.evaluate(condition))) {
+    if (Date.now() > end) throw new Error("timed out waiting for the page");
+    await new Promise((r) => setTimeout(r, 50));
+  }
 }
 
 /** Calls a function exported by the page's main module. */

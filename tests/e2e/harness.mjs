@@ -23,7 +23,7 @@ export function harness() {
     await page.goto(h.server.url + hash);
     await page.waitForFunction(() => document.querySelector("#back svg"));
     // From here on, time moves only when the test says so.
-    if (clock) await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 50);
+    if (clock) await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 2000);
     return page;
   };
   return h;

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { call, withGrid } from "./grid.mjs";
+import { call, until, withGrid } from "./grid.mjs";
 import { harness } from "./harness.mjs";
 
 const h = harness();
@@ -115,7 +115,7 @@ test("history navigation closes an open dialog and goes back a page", async () =
 
 test("a first start with an empty address converts the sample and shows home", async () => {
   const page = await h.open(1280, 800);
-  await page.waitForFunction(async () => (await import("./app.js")).S.opened, null, { timeout: 15000 });
+  await until(page, async () => (await import("./app.js")).S.opened);
   const s = await page.evaluate(async () => {
     const { S } = await import("./app.js");
     return { name: S.name, w: S.w, h: S.h, beads: S.counts.reduce((n, [, c]) => n + c, 0), page: S.page, step: S.step };
