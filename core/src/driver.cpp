@@ -29,6 +29,7 @@ void checkShape(const Request& req) {
     throw std::invalid_argument("coverage must hold w*h*4 bytes");
   if (!req.strokes.empty() && req.strokes.size() != bytes / 4)
     throw std::invalid_argument("strokes must hold w*h bytes");
+  if (req.palette.size() > 32767) throw std::invalid_argument("palette too long for 16-bit cells");
   for (int id : req.allow)
     if (id < 0 || static_cast<size_t>(id) >= req.palette.size())
       throw std::invalid_argument("allow holds an index outside the palette");
