@@ -1,6 +1,7 @@
 // Swatch selection: greedy choice with a penalty per colour and the accent rescue, then a discrete
 // Lloyd refinement whose centres are always real swatches.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "fit.hpp"
@@ -34,14 +35,14 @@ CostRows costRows(const Run& run, const Samples& s, const std::vector<int>& allo
   return c;
 }
 
-// The greedy total of each of m rows: the sum, in sample order, of min(row value, best). The sums run
-// side by side so that one sum's additions need not wait for another's. Once every sum has reached
-// `stop` the work ends early (the partial sums are then no total, but none of them can win against a
-// total at or below `stop`, and no sum gets smaller).
+// The greedy total of each of M rows: the sum, in sample order, of min(row value, best). The sums run
+// side by side so that one sum's additions need not wait for another's. Once every sum is above `stop`
+// the work ends early: the partial sums are then no totals, but each is a lower bound of its total,
+// and none can win against (or tie with) a total at or below `stop`.
 template <int M>
 void greedyTotals(const float* const* rows, const float* best, size_t samples, double stop, double* out) {
   double acc[M] = {};
-  constexpr size_t kChunk = 256;
+  constexpr size_t kChunk = 128;
   for (size_t from = 0; from < samples; from += kChunk) {
     size_t to = std::min(samples, from + kChunk);
     for (size_t s = from; s < to; ++s) {
@@ -52,29 +53,44 @@ void greedyTotals(const float* const* rows, const float* best, size_t samples, d
       }
     }
     bool all = true;
-    for (int k = 0; k < M; ++k) all = all && acc[k] >= stop;
+    for (int k = 0; k < M; ++k) all = all && acc[k] > stop;
     if (all) break;
   }
   for (int k = 0; k < M; ++k) out[k] = acc[k];
 }
 
-// The remaining swatch with the strictly smallest greedy total (the first on ties), or -1.
+// The remaining swatch with the strictly smallest greedy total (the first in remaining order on ties),
+// or -1. `lower` holds, per swatch, a lower bound of its total: rows are summed in the order of their
+// bounds and a row whose bound is above the least total found is never summed, as it cannot win. The
+// bounds are raised to what the sums show.
 int greedyCandidate(const CostRows& c, const std::vector<int>& remaining, const std::vector<float>& best,
-                    double& total) {
+                    std::vector<double>& lower, double& total) {
   constexpr int M = 8;
+  std::vector<int> order(remaining.size());  // indices into remaining
+  for (size_t k = 0; k < order.size(); ++k) order[k] = int(k);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int x, int y) { return lower[remaining[x]] < lower[remaining[y]]; });
   double least = std::numeric_limits<double>::infinity();
-  int candidate = -1;
+  int candidate = -1, candidateRank = int(remaining.size());
   const float* rows[M];
   double sums[M];
-  for (size_t from = 0; from < remaining.size(); from += M) {
-    int m = int(std::min<size_t>(M, remaining.size() - from));
-    for (int k = 0; k < M; ++k) rows[k] = c.row(remaining[from + std::min(k, m - 1)]);
+  int batch[M];
+  size_t next = 0;
+  while (next < order.size()) {
+    int m = 0;
+    while (m < M && next < order.size() && !(lower[remaining[order[next]]] > least)) batch[m++] = order[next++];
+    if (m == 0) break;  // the bounds are sorted: every further row is out too
+    for (int k = 0; k < M; ++k) rows[k] = c.row(remaining[batch[std::min(k, m - 1)]]);
     greedyTotals<M>(rows, best.data(), c.samples, least, sums);
-    for (int k = 0; k < m; ++k)
-      if (sums[k] < least) {
+    for (int k = 0; k < m; ++k) {
+      int a = remaining[batch[k]];
+      lower[a] = sums[k];
+      if (sums[k] < least || (sums[k] == least && batch[k] < candidateRank)) {
         least = sums[k];
-        candidate = remaining[from + k];
+        candidate = a;
+        candidateRank = batch[k];
       }
+    }
   }
   total = least;
   return candidate;
@@ -138,11 +154,13 @@ std::vector<int> greedySelect(const Run& run, const Samples& s, const CostRows& 
 
   std::vector<int> chosen;
   std::vector<float> best(s.size(), kInf);
+  double bestSum = std::numeric_limits<double>::infinity();  // sum of best, in sample order
+  std::vector<double> lower(allowSize, -std::numeric_limits<double>::infinity());
   while (chosen.size() < limit) {
     double total;
-    int candidate = greedyCandidate(c, remaining, best, total);
+    int candidate = greedyCandidate(c, remaining, best, lower, total);
     if (candidate < 0) break;
-    if (!chosen.empty() && sumInOrder(best) - total <= penalty) {
+    if (!chosen.empty() && bestSum - total <= penalty) {
       if (!easy) break;
       candidate = rescueAccent(s, c, remaining, best);
       if (candidate < 0) break;
@@ -152,6 +170,11 @@ std::vector<int> greedySelect(const Run& run, const Samples& s, const CostRows& 
     const float* row = c.row(candidate);
     for (size_t k = 0; k < s.size(); ++k)
       if (row[k] < best[k]) best[k] = row[k];
+    // No total falls by more than the sum of best does; the margin covers the rounding of the sums.
+    double newSum = sumInOrder(best);
+    double drop = bestSum - newSum;
+    for (int a : remaining) lower[a] = lower[a] - drop - 1e-9 * (std::fabs(lower[a]) + drop) - 1e-6;
+    bestSum = newSum;
   }
   return chosen;
 }

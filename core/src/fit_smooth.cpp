@@ -98,19 +98,18 @@ void sweepBoundaries(Grid& grid, const Run& run, const CellColours& cells, const
     if (i % w < w - 1 && grid[i + 1] >= 0) right[i] = vote(i, i + 1);
     if (i < run.n - w && grid[i + w] >= 0) down[i] = vote(i, i + w);
   }
-  auto visit = [&](int i) {
-    if (grid[i] < 0 || masked(mask, i)) return;
+  const int h = run.h;
+  auto visit = [&](int i, int x, int y) {
     int16_t current = grid[i];
+    if (current < 0 || masked(mask, i)) return;
     // The neighbours in the order of each (left, right, up, down), -1 where there is none.
-    int x = i % w;
-    int16_t value[4] = {x != 0 ? grid[i - 1] : int16_t(-1), x < w - 1 ? grid[i + 1] : int16_t(-1),
-                        i >= w ? grid[i - w] : int16_t(-1), i < run.n - w ? grid[i + w] : int16_t(-1)};
+    int16_t value[4] = {x > 0 ? grid[i - 1] : int16_t(-1), x < w - 1 ? grid[i + 1] : int16_t(-1),
+                        y > 0 ? grid[i - w] : int16_t(-1), y < h - 1 ? grid[i + w] : int16_t(-1)};
     // The current value's cost never beats itself: with no other value voted, nothing changes.
-    bool other = false;
-    for (int16_t v : value) other = other || (v >= 0 && v != current);
-    if (!other) return;
-    double amount[4] = {value[0] >= 0 ? right[i - 1] : 0, value[1] >= 0 ? right[i] : 0,
-                        value[2] >= 0 ? down[i - w] : 0, value[3] >= 0 ? down[i] : 0};
+    if ((value[0] < 0 || value[0] == current) && (value[1] < 0 || value[1] == current) &&
+        (value[2] < 0 || value[2] == current) && (value[3] < 0 || value[3] == current))
+      return;
+    const double amount[4] = {x > 0 ? right[i - 1] : 0, right[i], y > 0 ? down[i - w] : 0, down[i]};
     Tally votes;
     for (int k = 0; k < 4; ++k)
       if (value[k] >= 0) votes.add(value[k], amount[k]);
@@ -124,8 +123,10 @@ void sweepBoundaries(Grid& grid, const Run& run, const CellColours& cells, const
       }
     }
   };
-  for (int i = 0; i < run.n; ++i) visit(i);
-  for (int i = run.n - 1; i >= 0; --i) visit(i);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) visit(y * w + x, x, y);
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = w - 1; x >= 0; --x) visit(y * w + x, x, y);
 }
 
 void resolveTransitionTones(Grid& grid, const Run& run, const CellError& error,
