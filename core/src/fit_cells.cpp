@@ -35,17 +35,18 @@ bool wholeByte(float f) { return f >= 0 && f <= 255 && f == static_cast<float>(s
 
 // x = f 2^(3q + r) with f in [1, 2) and r in 0..2: cbrt(f 2^r) from a quartic in f within 1.4e-5,
 // refined as z ~ 1 / cbrt(m) by two Newton steps (each squares the error), then cbrt(m) = m z^2, scaled
-// by 2^q. Only exponent bits are touched, so no library call is needed.
-inline double cubeRootEstimate(double x) {
-  if (x == 0) return 0;
+// by 2^q. Only exponent bits are touched and nothing branches, so the three roots of a colour overlap.
+// `ok` turns false for x outside the normal positive range (0 included), where the value is garbage.
+inline double cubeRootEstimate(double x, bool& ok) {
+  static constexpr double kCbrtPow2[3] = {1.0, 1.2599210498948732, 1.5874010519681994};
+  static constexpr double kPow2[3] = {1.0, 2.0, 4.0};
   uint64_t u = bitsOf(x);
   int e = int((u >> 52) & 0x7FF) - 1023;
-  if (e < -1000 || e > 1000 || (u >> 63)) return std::numeric_limits<double>::quiet_NaN();
-  static constexpr double kCbrtPow2[3] = {1.0, 1.2599210498948732, 1.5874010519681994};
+  ok = ok && e > -1000 && e < 1000 && !(u >> 63);
   int r = (e + 3000) % 3;
   int q = (e - r) / 3;
   double f = fromBits((u & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
-  double m = f * double(1 << r);
+  double m = f * kPow2[r];
   double s = f - 1;
   double y = ((((-0.010102212336338642 * s + 0.04267018613428084) * s - 0.10533028566394931) * s +
                0.3326624075264967) * s + 1.0000132252103069) * kCbrtPow2[r];
@@ -82,8 +83,7 @@ class Adjuster {
 // The cell's six stored values. The Oklab values are only kept as 32-bit floats, so a cube root
 // estimate within 1e-14 settles them unless one lies too close to a rounding boundary of the float
 // store; then, and for colours whose decoding is not tabulated, the exact conversion decides.
-CellColours::Colour storedColour(const Adjuster& adjuster, const float* px) {
-  double c[3];
+CellColours::Colour storedColour(const Adjuster& adjuster, const float* px, double c[3]) {
   bool bytes = adjuster.adjusted(px, c);
   CellColours::Colour out{{storeF32(c[0]), storeF32(c[1]), storeF32(c[2]), 0, 0, 0}};
   if (bytes) {
@@ -92,18 +92,16 @@ CellColours::Colour storedColour(const Adjuster& adjuster, const float* px) {
     double lms[3] = {0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b,
                      0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b,
                      0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b};
-    double root[3], largest = 0;
-    for (int k = 0; k < 3; ++k) {
-      root[k] = cubeRootEstimate(lms[k]);
-      largest = std::max(largest, root[k]);
-    }
+    bool ok = true;
+    double root[3] = {cubeRootEstimate(lms[0], ok), cubeRootEstimate(lms[1], ok), cubeRootEstimate(lms[2], ok)};
+    double largest = std::max(root[0], std::max(root[1], root[2]));
     // Each root is within 1e-14 of the real cube root and the exact one within half an ulp of it;
     // the rows of the second matrix sum to at most 4.86 in absolute value.
     double eps = 4.9 * (2e-14 * largest) * 2 + 1e-15;
     double v[3] = {0.2104542553 * root[0] + 0.793617785 * root[1] + -0.0040720468 * root[2],
                    1.9779984951 * root[0] + -2.428592205 * root[1] + 0.4505937099 * root[2],
                    0.0259040371 * root[0] + 0.7827717662 * root[1] + -0.808675766 * root[2]};
-    bool settled = true;
+    bool settled = ok;
     for (int k = 0; k < 3; ++k) {
       float lo = storeF32(v[k] - eps), hi = storeF32(v[k] + eps);
       settled = settled && lo == hi;
@@ -121,7 +119,12 @@ CellColours::Colour storedColour(const Adjuster& adjuster, const float* px) {
 
 }  // namespace
 
-double estimateCbrt(double x) { return cubeRootEstimate(x); }
+double estimateCbrt(double x) {
+  if (x == 0) return 0;
+  bool ok = true;
+  double y = cubeRootEstimate(x, ok);
+  return ok ? y : std::numeric_limits<double>::quiet_NaN();
+}
 
 // Cells whose working colour equals (bit for bit) that of the cell to the left or above share its entry:
 // flat areas cost one colour conversion, and a noisy photo pays nothing for the look-up.
@@ -129,15 +132,17 @@ CellColours storeCellColours(const Run& run) {
   CellColours cells;
   const Adjuster adjuster(run);
   cells.of.assign(run.n, -1);
+  cells.colours.reserve(run.n);  // untouched room costs nothing; growing would copy
+  cells.adjusted.reserve(run.n);
   const std::vector<float>& buf = run.buf;
   auto same = [&](size_t i, size_t j) {
     const float* p = &buf[4 * i];
     const float* q = &buf[4 * j];
     return bitsOf(p[0]) == bitsOf(q[0]) && bitsOf(p[1]) == bitsOf(q[1]) && bitsOf(p[2]) == bitsOf(q[2]);
   };
-  for (int i = 0; i < run.n; ++i) {
+  for (int i = 0, x = 0; i < run.n; ++i, x = x + 1 == run.w ? 0 : x + 1) {
     if (!opaque(buf, i)) continue;
-    if (i % run.w != 0 && cells.of[i - 1] >= 0 && same(i, i - 1)) {
+    if (x != 0 && cells.of[i - 1] >= 0 && same(i, i - 1)) {
       cells.of[i] = cells.of[i - 1];
       continue;
     }
@@ -145,7 +150,9 @@ CellColours storeCellColours(const Run& run) {
       cells.of[i] = cells.of[i - run.w];
       continue;
     }
-    cells.colours.push_back(storedColour(adjuster, &buf[4 * size_t(i)]));
+    std::array<double, 3> c;
+    cells.colours.push_back(storedColour(adjuster, &buf[4 * size_t(i)], c.data()));
+    cells.adjusted.push_back(c);
     cells.of[i] = static_cast<int32_t>(cells.colours.size() - 1);
   }
   return cells;
@@ -157,13 +164,10 @@ Samples histogramSamples(const Run& run, const CellColours& cells, const std::ve
   };
   std::vector<Bin> bins(4096);
   std::vector<int> used;  // bin keys in order of first use
-  const std::vector<float>& buf = run.buf;
-  const Adjuster adjuster(run);
   for (int i = 0; i < run.n; ++i) {
     if (cells.of[i] < 0) continue;
     // The sums take the unrounded adjusted values, not their 32-bit copies.
-    double c[3];
-    adjuster.adjusted(&buf[4 * size_t(i)], c);
+    const std::array<double, 3>& c = cells.adjusted[cells.of[i]];
     double r = c[0], g = c[1], b = c[2];
     int key = (int(r) >> 4) * 256 + (int(g) >> 4) * 16 + (int(b) >> 4);
     double weight = !mask.empty() && mask[i] ? 3 : 1;

@@ -82,46 +82,52 @@ void sweepBoundaries(Grid& grid, const Run& run, const CellColours& cells, const
                      const std::vector<uint8_t>& mask, double levelStrength) {
   double weight = levelStrength * 0.43 + (run.req.clean ? 7 : 0);
   double scale = run.req.protect ? 65 : 180;
-  // A vote depends only on the two cells' stored colours (and is the same both ways), and no cell
-  // becomes empty in a sweep: the vote across each edge between opaque cells is taken once.
+  // A vote depends only on the two cells' stored colours and is the same both ways: the vote across
+  // each edge is taken once, when first needed (a vote is never negative; -1 marks one not yet taken).
   const int w = run.w;
-  std::vector<double> right(run.n, 0), down(run.n, 0);
-  auto vote = [&](int i, int j) {
-    const CellColours::Colour& a = cells.colours[cells.of[i]];
-    const CellColours::Colour& b = cells.colours[cells.of[j]];
-    double d = std::fabs(double(a.v[0]) - b.v[0]) + std::fabs(double(a.v[1]) - b.v[1]) +
-               std::fabs(double(a.v[2]) - b.v[2]);
-    return 1 / (1 + d / scale);
+  std::vector<double> right(run.n, -1), down(run.n, -1);
+  auto vote = [&](double& slot, int i, int j) {
+    if (slot < 0) {
+      const CellColours::Colour& a = cells.colours[cells.of[i]];
+      const CellColours::Colour& b = cells.colours[cells.of[j]];
+      double d = std::fabs(double(a.v[0]) - b.v[0]) + std::fabs(double(a.v[1]) - b.v[1]) +
+                 std::fabs(double(a.v[2]) - b.v[2]);
+      slot = 1 / (1 + d / scale);
+    }
+    return slot;
   };
-  for (int i = 0; i < run.n; ++i) {
-    if (grid[i] < 0) continue;
-    if (i % w < w - 1 && grid[i + 1] >= 0) right[i] = vote(i, i + 1);
-    if (i < run.n - w && grid[i + w] >= 0) down[i] = vote(i, i + w);
-  }
   const int h = run.h;
-  auto visit = [&](int i, int x, int y) {
-    int16_t current = grid[i];
-    if (current < 0 || masked(mask, i)) return;
-    // The neighbours in the order of each (left, right, up, down), -1 where there is none.
-    int16_t value[4] = {x > 0 ? grid[i - 1] : int16_t(-1), x < w - 1 ? grid[i + 1] : int16_t(-1),
-                        y > 0 ? grid[i - w] : int16_t(-1), y < h - 1 ? grid[i + w] : int16_t(-1)};
-    // The current value's cost never beats itself: with no other value voted, nothing changes.
-    if ((value[0] < 0 || value[0] == current) && (value[1] < 0 || value[1] == current) &&
-        (value[2] < 0 || value[2] == current) && (value[3] < 0 || value[3] == current))
-      return;
-    const double amount[4] = {x > 0 ? right[i - 1] : 0, right[i], y > 0 ? down[i - w] : 0, down[i]};
+  int16_t* g = grid.data();
+  const uint8_t* locked = mask.empty() ? nullptr : mask.data();
+  // The cost of cell i's current value against those its neighbours vote for; it takes the first
+  // strictly cheaper one.
+  auto settle = [&](int i, int16_t current, const int16_t* value) {
     Tally votes;
-    for (int k = 0; k < 4; ++k)
-      if (value[k] >= 0) votes.add(value[k], amount[k]);
+    if (value[0] >= 0) votes.add(value[0], vote(right[i - 1], i - 1, i));
+    if (value[1] >= 0) votes.add(value[1], vote(right[i], i, i + 1));
+    if (value[2] >= 0) votes.add(value[2], vote(down[i - w], i - w, i));
+    if (value[3] >= 0) votes.add(value[3], vote(down[i], i, i + w));
     double least = error(i, current) - weight * votes.of(current);
     for (int k = 0; k < votes.size; ++k) {
       if (votes.value[k] == current) continue;
       double cost = error(i, votes.value[k]) - weight * votes.amount[k];
       if (cost < least) {
         least = cost;
-        grid[i] = votes.value[k];
+        g[i] = votes.value[k];
       }
     }
+  };
+  auto visit = [&](int i, int x, int y) {
+    int16_t current = g[i];
+    if (current < 0 || (locked && locked[i])) return;
+    // The neighbours in the order of each (left, right, up, down), -1 where there is none.
+    int16_t value[4] = {x > 0 ? g[i - 1] : int16_t(-1), x < w - 1 ? g[i + 1] : int16_t(-1),
+                        y > 0 ? g[i - w] : int16_t(-1), y < h - 1 ? g[i + w] : int16_t(-1)};
+    // The current value's cost never beats itself: with no other value voted, nothing changes.
+    if ((value[0] < 0 || value[0] == current) && (value[1] < 0 || value[1] == current) &&
+        (value[2] < 0 || value[2] == current) && (value[3] < 0 || value[3] == current))
+      return;
+    settle(i, current, value);
   };
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) visit(y * w + x, x, y);
