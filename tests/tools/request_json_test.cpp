@@ -115,6 +115,20 @@ const BadCase badCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, RequestJsonRefuses, testing::ValuesIn(badCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(RequestJson, PaletteLongerThanSixteenBitCellsCanIndexIsRefused) {
+  json j = minimal();
+  j["palette"] = json::array();
+  for (int i = 0; i < 32768; ++i) j["palette"].push_back({"X", "#000000"});
+  try {
+    requestFromJson(j);
+    FAIL() << "accepted";
+  } catch (const BadInput& e) {
+    EXPECT_EQ(std::string(e.what()), "`palette` has more than 32767 colours");
+  }
+  j["palette"].erase(32767);
+  EXPECT_EQ(requestFromJson(j).palette.size(), 32767u);
+}
+
 TEST(RequestJson, NotAnObjectOrNotJson) {
   EXPECT_THROW(requestFromJson(json::array()), BadInput);
   try {
