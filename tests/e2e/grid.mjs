@@ -13,6 +13,7 @@ export async function withGrid(page, { w = 29, h = 29, fill = 0 } = {}) {
         const app = await import("./app.js");
         const studio = await import("./studio.js");
         clearTimeout(app.S.pending); // a re-conversion scheduled at start-up
+        app.hooks.endConversion(); // and one already running must not replace the test grid
         app.S.pal = studio.palettes[app.S.brand];
         app.S.w = w;
         app.S.h = h;

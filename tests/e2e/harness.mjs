@@ -23,8 +23,21 @@ export function harness() {
     await page.goto(h.server.url + hash);
     await page.waitForFunction(() => document.querySelector("#back svg"));
     // From here on, time moves only when the test says so.
-    if (clock) await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 2000);
+    if (clock) await pauseSoon(page);
     return page;
   };
   return h;
+}
+
+// Pauses the fake clock a little ahead of the page's time; on a loaded machine the page's time can pass
+// that point before the pause arrives, so try again from the page's new time.
+async function pauseSoon(page) {
+  for (let attempt = 0; ; attempt++) {
+    try {
+      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 2000);
+      return;
+    } catch (e) {
+      if (attempt === 4 || !/to the past/.test(String(e))) throw e;
+    }
+  }
 }

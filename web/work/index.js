@@ -5,10 +5,10 @@ import { initBoard, resetView } from "../board/board.js";
 import { initEditor, stroke } from "../edit/editor.js";
 import { initTray, renderHint } from "../tray/tray.js";
 import { initPanel, drawRaw, labels } from "../adjust/panel.js";
-import { generate, scout } from "../convert/generate.js";
+import { generate, scout, endConversion } from "../convert/generate.js";
 import { initIntake } from "../convert/intake.js";
 
-provide({ resetView, drawRaw, scout, labels, generate, renderHint, stroking: () => stroke });
+provide({ resetView, drawRaw, scout, labels, generate, endConversion, renderHint, stroking: () => stroke });
 
 // The palette choice is filled by the craft switch; until that is wired, list every table.
 function fillBrands() {
