@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "run.hpp"
@@ -39,9 +40,37 @@ struct CellColours {
   std::vector<double> assignedLoss;
 };
 
-// A cube root estimate within 1e-14 relative for normal positive x (0 for 0, NaN outside that range);
-// not bit-exact, so only ever used under a bound.
-double estimateCbrt(double x);
+// Cube root estimates within 1e-14 relative for normal positive x, NaN for every other x (0 included);
+// not bit-exact, so only ever used under a bound. x = f 2^(3q + r) with f in [1, 2) and r in 0..2:
+// cbrt(f 2^r) from a quartic in f within 1.4e-5, refined as z ~ 1 / cbrt(m) by two Newton steps (each
+// squares the error), then cbrt(m) = m z^2, scaled by 2^q. The split of the exponent is looked up and
+// nothing branches, so the three roots of a colour overlap.
+class CubeRoots {
+ public:
+  CubeRoots();
+  double operator()(double x) const {
+    uint64_t u;
+    std::memcpy(&u, &x, sizeof u);
+    const Split& e = split_[u >> 52];
+    u = (u & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull;
+    double f;
+    std::memcpy(&f, &u, sizeof f);
+    double m = f * e.pow2r;
+    double s = f - 1;
+    double y = ((((-0.010102212336338642 * s + 0.04267018613428084) * s - 0.10533028566394931) * s +
+                 0.3326624075264967) * s + 1.0000132252103069) * e.cbrtPow2r;
+    double z = 1 / y;
+    z = z * (4 - m * z * z * z) * (1.0 / 3);
+    z = z * (4 - m * z * z * z) * (1.0 / 3);
+    return m * z * z * e.scale;
+  }
+
+ private:
+  struct Split {
+    double pow2r, cbrtPow2r, scale;  // 2^r, cbrt(2^r), 2^q; scale NaN outside the normal positive range
+  };
+  std::vector<Split> split_;  // by sign and exponent bits
+};
 
 // Fills the stored colours of every cell whose alpha in buf is at least 110.
 CellColours storeCellColours(const Run& run);

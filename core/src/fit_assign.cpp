@@ -42,7 +42,8 @@ class Assigner {
   // tightens the bounds early.
   int best(const CellColours::Colour& c, int hint, double& loss) {
     Search s{c, std::numeric_limits<double>::infinity(), -1};
-    if (hint >= 0) consider(s, slot_[hint]);
+    int hintSlot = hint >= 0 ? slot_[hint] : -1;
+    if (hintSlot >= 0) consider(s, hintSlot);
     int key = (int(c.v[0]) >> 3) * 1024 + (int(c.v[1]) >> 3) * 32 + (int(c.v[2]) >> 3);
     Box& box = boxes_[key];
     if (box.count < 0) {
@@ -51,7 +52,8 @@ class Assigner {
     } else {
       const Entry* e = &entries_[box.first];
       const Entry* end = e + box.count;
-      for (; e != end && e->bound <= s.least; ++e) consider(s, e->slot);
+      for (; e != end && e->bound <= s.least; ++e)
+        if (e->slot != hintSlot) consider(s, e->slot);
       // Swatches left out of the box's list are bounded by its cut, which must still rule them out.
       if (!(s.least < box.cut)) walk(s);
     }

@@ -19,12 +19,6 @@ uint32_t bitsOf(float f) {
   return u;
 }
 
-uint64_t bitsOf(double d) {
-  uint64_t u;
-  std::memcpy(&u, &d, sizeof u);
-  return u;
-}
-
 double fromBits(uint64_t u) {
   double d;
   std::memcpy(&d, &u, sizeof d);
@@ -32,29 +26,6 @@ double fromBits(uint64_t u) {
 }
 
 bool wholeByte(float f) { return f >= 0 && f <= 255 && f == static_cast<float>(static_cast<int>(f)); }
-
-// x = f 2^(3q + r) with f in [1, 2) and r in 0..2: cbrt(f 2^r) from a quartic in f within 1.4e-5,
-// refined as z ~ 1 / cbrt(m) by two Newton steps (each squares the error), then cbrt(m) = m z^2, scaled
-// by 2^q. Only exponent bits are touched and nothing branches, so the three roots of a colour overlap.
-// `ok` turns false for x outside the normal positive range (0 included), where the value is garbage.
-inline double cubeRootEstimate(double x, bool& ok) {
-  static constexpr double kCbrtPow2[3] = {1.0, 1.2599210498948732, 1.5874010519681994};
-  static constexpr double kPow2[3] = {1.0, 2.0, 4.0};
-  uint64_t u = bitsOf(x);
-  int e = int((u >> 52) & 0x7FF) - 1023;
-  ok = ok && e > -1000 && e < 1000 && !(u >> 63);
-  int r = (e + 3000) % 3;
-  int q = (e - r) / 3;
-  double f = fromBits((u & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
-  double m = f * kPow2[r];
-  double s = f - 1;
-  double y = ((((-0.010102212336338642 * s + 0.04267018613428084) * s - 0.10533028566394931) * s +
-               0.3326624075264967) * s + 1.0000132252103069) * kCbrtPow2[r];
-  double z = 1 / y;
-  z = z * (4 - m * z * z * z) * (1.0 / 3);
-  z = z * (4 - m * z * z * z) * (1.0 / 3);
-  return m * z * z * fromBits(uint64_t(q + 1023) << 52);
-}
 
 // Adjusted channel values, with adj and the sRGB decoding of whole byte values of buf looked up (the
 // same functions, evaluated once per byte value instead of once per cell).
@@ -80,37 +51,38 @@ class Adjuster {
   double linear_[256];
 };
 
-// The cell's six stored values. The Oklab values are only kept as 32-bit floats, so a cube root
-// estimate within 1e-14 settles them unless one lies too close to a rounding boundary of the float
-// store; then, and for colours whose decoding is not tabulated, the exact conversion decides.
-CellColours::Colour storedColour(const Adjuster& adjuster, const float* px, double c[3]) {
+// The cell's six stored values. The Oklab values are only kept as 32-bit floats, so cube root
+// estimates within 1e-14 settle them unless one lies too close to a rounding boundary of the float
+// store; then the exact conversion decides.
+CellColours::Colour storedColour(const Adjuster& adjuster, const CubeRoots& cbrt, const float* px, double c[3]) {
   bool bytes = adjuster.adjusted(px, c);
   CellColours::Colour out{{storeF32(c[0]), storeF32(c[1]), storeF32(c[2]), 0, 0, 0}};
+  double r, g, b;
   if (bytes) {
-    double r = adjuster.linear(px[0]), g = adjuster.linear(px[1]), b = adjuster.linear(px[2]);
-    // The same sums as the exact conversion, with estimated cube roots.
-    double lms[3] = {0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b,
-                     0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b,
-                     0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b};
-    bool ok = true;
-    double root[3] = {cubeRootEstimate(lms[0], ok), cubeRootEstimate(lms[1], ok), cubeRootEstimate(lms[2], ok)};
-    double largest = std::max(root[0], std::max(root[1], root[2]));
-    // Each root is within 1e-14 of the real cube root and the exact one within half an ulp of it;
-    // the rows of the second matrix sum to at most 4.86 in absolute value.
-    double eps = 4.9 * (2e-14 * largest) * 2 + 1e-15;
-    double v[3] = {0.2104542553 * root[0] + 0.793617785 * root[1] + -0.0040720468 * root[2],
-                   1.9779984951 * root[0] + -2.428592205 * root[1] + 0.4505937099 * root[2],
-                   0.0259040371 * root[0] + 0.7827717662 * root[1] + -0.808675766 * root[2]};
-    bool settled = ok;
-    for (int k = 0; k < 3; ++k) {
-      float lo = storeF32(v[k] - eps), hi = storeF32(v[k] + eps);
-      settled = settled && lo == hi;
-      out.v[3 + k] = lo;
-    }
-    if (settled) return out;
+    r = adjuster.linear(px[0]), g = adjuster.linear(px[1]), b = adjuster.linear(px[2]);
+  } else {
+    r = srgbDecode(c[0]), g = srgbDecode(c[1]), b = srgbDecode(c[2]);
   }
-  Lab exact = bytes ? labFromLinear(adjuster.linear(px[0]), adjuster.linear(px[1]), adjuster.linear(px[2]))
-                    : lab(c[0], c[1], c[2]);
+  // The same sums as the exact conversion, with estimated cube roots.
+  double lms[3] = {0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b,
+                   0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b,
+                   0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b};
+  double root[3] = {cbrt(lms[0]), cbrt(lms[1]), cbrt(lms[2])};  // NaN for a zero sum: black
+  double largest = std::max(root[0], std::max(root[1], root[2]));
+  // Each root is within 1e-14 of the real cube root and the exact one within half an ulp of it; the
+  // rows of the second matrix sum to at most 4.86 in absolute value. A NaN root settles nothing.
+  double eps = 4.9 * (2e-14 * largest) * 2 + 1e-15;
+  double v[3] = {0.2104542553 * root[0] + 0.793617785 * root[1] + -0.0040720468 * root[2],
+                 1.9779984951 * root[0] + -2.428592205 * root[1] + 0.4505937099 * root[2],
+                 0.0259040371 * root[0] + 0.7827717662 * root[1] + -0.808675766 * root[2]};
+  bool settled = true;
+  for (int k = 0; k < 3; ++k) {
+    float lo = storeF32(v[k] - eps), hi = storeF32(v[k] + eps);
+    settled = settled && lo == hi;
+    out.v[3 + k] = lo;
+  }
+  if (settled) return out;
+  Lab exact = labFromLinear(r, g, b);  // = lab(c[0], c[1], c[2])
   out.v[3] = storeF32(exact.L);
   out.v[4] = storeF32(exact.a);
   out.v[5] = storeF32(exact.b);
@@ -119,11 +91,17 @@ CellColours::Colour storedColour(const Adjuster& adjuster, const float* px, doub
 
 }  // namespace
 
-double estimateCbrt(double x) {
-  if (x == 0) return 0;
-  bool ok = true;
-  double y = cubeRootEstimate(x, ok);
-  return ok ? y : std::numeric_limits<double>::quiet_NaN();
+CubeRoots::CubeRoots() : split_(4096) {
+  static constexpr double kCbrtPow2[3] = {1.0, 1.2599210498948732, 1.5874010519681994};
+  for (int bits = 0; bits < 4096; ++bits) {
+    int e = (bits & 0x7FF) - 1023;
+    if (bits >= 0x800 || e <= -1000 || e >= 1000) {
+      split_[bits] = {1, 1, std::numeric_limits<double>::quiet_NaN()};
+      continue;
+    }
+    int r = (e + 3000) % 3, q = (e - r) / 3;
+    split_[bits] = {double(1 << r), kCbrtPow2[r], fromBits(uint64_t(q + 1023) << 52)};
+  }
 }
 
 // Cells whose working colour equals (bit for bit) that of the cell to the left or above share its entry:
@@ -131,6 +109,7 @@ double estimateCbrt(double x) {
 CellColours storeCellColours(const Run& run) {
   CellColours cells;
   const Adjuster adjuster(run);
+  const CubeRoots cbrt;
   cells.of.assign(run.n, -1);
   cells.colours.reserve(run.n);  // untouched room costs nothing; growing would copy
   cells.adjusted.reserve(run.n);
@@ -151,7 +130,7 @@ CellColours storeCellColours(const Run& run) {
       continue;
     }
     std::array<double, 3> c;
-    cells.colours.push_back(storedColour(adjuster, &buf[4 * size_t(i)], c.data()));
+    cells.colours.push_back(storedColour(adjuster, cbrt, &buf[4 * size_t(i)], c.data()));
     cells.adjusted.push_back(c);
     cells.of[i] = static_cast<int32_t>(cells.colours.size() - 1);
   }

@@ -383,12 +383,13 @@ TEST(FitExact, FastSelectionAndAssignmentMatchThePlainRules) {
 TEST(FitExact, CubeRootEstimateStaysWithinItsBound) {
   // The stored Oklab values rely on the estimate being within 1e-14 of the exact cube root.
   std::mt19937_64 rng(5);
+  const CubeRoots estimateCbrt;
   for (int k = 0; k < 200000; ++k) {
     double x = std::ldexp(1 + double(rng() >> 11) / 9007199254740992.0, -int(rng() % 40));
     double exact = detCbrt(x);
     ASSERT_LE(std::fabs(estimateCbrt(x) - exact), 1e-14 * exact) << x;
   }
-  EXPECT_EQ(estimateCbrt(0), 0);
+  EXPECT_TRUE(std::isnan(estimateCbrt(0)));
   EXPECT_TRUE(std::isnan(estimateCbrt(-1)));
   EXPECT_TRUE(std::isnan(estimateCbrt(1e-310)));
 }
