@@ -244,8 +244,9 @@ bool denseInk(Grid& grid, const Run& run, const std::vector<int>& allow) {
       for (int m = a; m < b; ++m) {
         const int M = choices[m];
         if (m > a && (limit == 2 || tones[M] - tones[A] < 48 || tones[B] - tones[M] < 48)) continue;
-        double loss = m == a ? 0 : 2.0 * visible;
-        for (int v : levels) loss += std::min({err(A, v), err(B, v), err(M, v)});
+        double sum = 0;
+        for (int v : levels) sum += std::min({err(A, v), err(B, v), err(M, v)});
+        const double loss = (m == a ? 0 : 2.0 * visible) + sum;
         if (loss < bestLoss) {
           bestLoss = loss;
           chosen = m == a ? std::vector<int>{A, B} : std::vector<int>{A, M, B};
@@ -290,11 +291,12 @@ bool denseInk(Grid& grid, const Run& run, const std::vector<int>& allow) {
     int best = -1;
     double bestLossHere = std::numeric_limits<double>::infinity();
     for (int id : chosen) {
-      double loss = cost(id, i);
+      double sum = 0;  // the neighbours' charges are summed first, then added to the cost
       run.each(i, [&](int k) {
         if (grid[k] >= 0 && grid[k] != id)
-          loss += 4 + 10 * std::max(0.0, 1 - std::fabs(static_cast<double>(light[i]) - light[k]) / 85);
+          sum += 4 + 10 * std::max(0.0, 1 - std::fabs(static_cast<double>(light[i]) - light[k]) / 85);
       });
+      const double loss = cost(id, i) + sum;
       if (loss < bestLossHere) {
         bestLossHere = loss;
         best = id;

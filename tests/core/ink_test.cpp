@@ -300,6 +300,26 @@ TEST(DenseInk, LoneCellIsAbsorbedWhenTheExtraCostIsBelow102) {
   }
 }
 
+TEST(DenseInk, SweepAddsTheSummedNeighbourChargesToTheCost) {
+  // A black line across row 8 with a cell of light 150 at (8, 8): tones 60 and 240 cost it 90 each.
+  // Its dark neighbours left and right (115, 130) and its light ones up and down (170, 185) differ from
+  // it by 35, 20 and by 20, 35, so each colour is charged the same two amounts in another order. Summed
+  // first, the loads are equal and the darker tone keeps the cell; added one at a time to the cost they
+  // differ in the last bit.
+  Drawing d{16, {}, {}, {}};
+  for (int x = 0; x < 16; ++x) d.greys[{x, 8}] = 0;
+  d.greys[{7, 8}] = 115;
+  d.greys[{8, 8}] = 150;
+  d.greys[{9, 8}] = 130;
+  d.greys[{8, 7}] = 170;
+  d.greys[{8, 9}] = 185;
+  auto f = d.build({grey(240), grey(60)});
+  ASSERT_TRUE(denseInk(f->grid, f->run, {0, 1}));
+  const std::vector<std::pair<std::pair<int, int>, int>> expect = {
+      {{8, 8}, 1}, {{7, 8}, 1}, {{9, 8}, 1}, {{8, 7}, 0}, {{8, 9}, 0}, {{0, 8}, 1}, {{0, 0}, 0}};
+  for (auto [xy, colour] : expect) EXPECT_EQ(f->at(xy.first, xy.second), colour) << xy.first << "," << xy.second;
+}
+
 // Through convert: the request the page builds for the cartoon look at level "easy".
 Request easyRequest(const std::vector<std::string>& hexes, int w, int h) {
   Request r;
