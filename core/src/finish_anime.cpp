@@ -112,7 +112,8 @@ void Finisher::dropTransitionSwatches() {
       run.each(i, [&](int k) {
         const int c = g[k];
         if (c < 0 || c == id || cells[c].size() <= list.size()) return;
-        if (protect && sm.ridge[i] > 0 && luma[c] > sm.light[i] + 18) return;  // would lighten a line
+        // A line must not be lightened; the limit is summed in double precision.
+        if (protect && sm.ridge[i] > 0 && luma[c] > static_cast<double>(sm.light[i]) + 18) return;
         const double e = error(i, c);
         if (e < bestError) {
           bestError = e;

@@ -154,5 +154,36 @@ TEST(FinishAnime, EmptyAndTinyGridsAreLeftAlone) {
   EXPECT_EQ(one.grid, one.expect({"a"}));
 }
 
+// The lightening guard of stage 1 compares a swatch's luma with the cell's light plus 18 in double
+// precision: a single-precision sum can land on the other side of a swatch whose luma is within a
+// few millionths of it.
+struct GuardCase {
+  const char* name;
+  Rgb cellSource;  // under the small colour's one cell, a ridge between white cells
+  Rgb own;         // the small colour's swatch
+  Rgb darkFill;    // the larger neighbouring colour
+  bool dropped;
+};
+
+class LighteningGuard : public ::testing::TestWithParam<GuardCase> {};
+
+TEST_P(LighteningGuard, ComparesInDoublePrecision) {
+  const GuardCase& c = GetParam();
+  LineArt f({kWhite, c.darkFill, c.own}, {"bbaaa", "bcaaa", "aaaaa", "aaaaa"});
+  f.setSource(6, c.cellSource);
+  f.req.protect = true;
+  finishAnime(f.grid, f.run);
+  EXPECT_EQ(f.at(1, 1), c.dropped ? 1 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FinishAnime, LighteningGuard,
+    ::testing::Values(
+        // light 14.1000004 (stored), luma 32.1: not above light + 18 = 32.1000004.
+        GuardCase{"LumaJustBelowLimitIsACandidate", {0, 1, 135}, {0, 1, 105}, {0, 11, 255}, true},
+        // light 2.0999999 (stored), luma 20.1: above light + 18 = 20.0999999.
+        GuardCase{"LumaJustAboveLimitIsRefused", {0, 1, 15}, {0, 1, 75}, {0, 1, 195}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tovel
