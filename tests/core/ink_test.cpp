@@ -320,6 +320,42 @@ TEST(DenseInk, SweepAddsTheSummedNeighbourChargesToTheCost) {
   for (auto [xy, colour] : expect) EXPECT_EQ(f->at(xy.first, xy.second), colour) << xy.first << "," << xy.second;
 }
 
+TEST(DenseInk, MiddleGreyChargeIsAddedToTheSummedErrors) {
+  // Two pictures whose middle grey saves exactly its charge of 2 x 256 over the pair. The errors of
+  // the levels are summed first and the charge added after: in the first picture the sums tie and the
+  // pair, found first, wins; in the second the sum with the middle comes out lower in the last bit.
+  // Adding the errors one at a time to the charge turns both round.
+  struct Rect {
+    int x0, y0, x1, y1, grey;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Rgb> palette;  // dark, middle, light
+    std::vector<Rect> rects;
+    std::set<int> expect;
+  };
+  const std::vector<Case> cases = {
+      {"a tie keeps the pair",
+       {{6, 11, 11}, {126, 134, 138}, {249, 245, 250}},
+       {{1, 0, 1, 15, 0}, {5, 0, 5, 13, 0}, {8, 1, 11, 6, 75}, {8, 10, 12, 10, 60}, {14, 12, 15, 13, 111}},
+       {0, 2}},
+      {"a lower sum in the last bit takes the middle",
+       {{12, 2, 10}, {161, 172, 172}, {250, 254, 245}},
+       {{1, 0, 1, 15, 0}, {5, 0, 5, 15, 0}, {9, 0, 9, 8, 0}, {11, 2, 12, 5, 177}},
+       {0, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drawing d{16, {}, {}, {}};
+    for (const Rect& r : c.rects)
+      for (int y = r.y0; y <= r.y1; ++y)
+        for (int x = r.x0; x <= r.x1; ++x) d.greys[{x, y}] = r.grey;
+    auto f = d.build(c.palette);
+    ASSERT_TRUE(denseInk(f->grid, f->run, {0, 1, 2}));
+    EXPECT_EQ(colours(f->grid), c.expect);
+  }
+}
+
 // Through convert: the request the page builds for the cartoon look at level "easy".
 Request easyRequest(const std::vector<std::string>& hexes, int w, int h) {
   Request r;
