@@ -214,3 +214,39 @@ TEST(Convert, MalformedShapesThrow) {
   for (const auto& req : bad) EXPECT_THROW(tovel::convert(req), std::invalid_argument);
   EXPECT_NO_THROW(tovel::convert(ok));
 }
+
+TEST(FittingRoute, PaperInkGates) {
+  // A grey pen line on white paper at level "easy": with protect on and a cap of 0 or at least 2 the
+  // pen-and-paper path replaces the grid (line in grey 100, the rest paper); without protect, or
+  // with a cap of 1, it does not run and the fitted grid stands.
+  const std::vector<std::string> palette = {"#FFFFFF", "#646464", "#000000", "#8C8C8C", "#9F9F9F", "#C81E1E"};
+  auto onLine = [](int i) { return i % 20 == 5 && i / 20 >= 2 && i / 20 <= 11; };
+  std::vector<Rgba> picture(400, W);
+  for (int i = 0; i < 400; ++i)
+    if (onLine(i)) picture[i] = {100, 100, 100, 255};
+  std::vector<int16_t> penAndPaper(400, 0);
+  for (int i = 0; i < 400; ++i)
+    if (onLine(i)) penAndPaper[i] = 1;
+  struct Case {
+    bool protect;
+    int maxColors;
+    bool anime;
+    bool paperInk;
+  };
+  const Case cases[] = {
+      {true, 0, false, true}, {true, 2, false, true}, {true, 2, true, true},
+      {false, 2, false, false}, {true, 1, false, false}, {true, 1, true, false},
+  };
+  for (const Case& c : cases) {
+    tovel::Request req = request(20, 20, picture, palette, "cartoon");
+    req.difficulty = "easy";
+    req.protect = c.protect;
+    req.maxColors = c.maxColors;
+    req.anime = c.anime;
+    req.strokes.assign(400, 0);
+    for (int i = 0; i < 400; ++i) req.strokes[i] = onLine(i);
+    std::vector<int16_t> got = tovel::convert(req);
+    EXPECT_EQ(got == penAndPaper, c.paperInk)
+        << "protect " << c.protect << " cap " << c.maxColors << " anime " << c.anime;
+  }
+}
