@@ -87,16 +87,12 @@ class Assigner {
     const Swatch& q = swatches_[slot];
     const CellColours::Colour& c = s.c;
     double dr = c.v[0] - q.rgb[0], dg = c.v[1] - q.rgb[1], db = c.v[2] - q.rgb[2];
-    double l1 = std::fabs(dr) + std::fabs(dg) + std::fabs(db);
-    if (l1 > s.least) return;
-    double rgb = l1 + 0.004 * (dr * dr + dg * dg + db * db);
-    if (rgb > s.least) return;
     double dL = c.v[3] - q.L, dA = c.v[4] - q.A, dB = c.v[5] - q.B;
-    double loss = rgb + 2400 * (dL * dL + dA * dA + dB * dB);  // = colourLoss, same order
-    if (loss < s.least || (loss == s.least && q.position < swatches_[s.slot].position)) {
-      s.least = loss;
-      s.slot = slot;
-    }
+    double loss = std::fabs(dr) + std::fabs(dg) + std::fabs(db) + 0.004 * (dr * dr + dg * dg + db * db) +
+                  2400 * (dL * dL + dA * dA + dB * dB);  // = colourLoss, same order
+    bool better = loss < s.least || (loss == s.least && q.position < swatches_[s.slot].position);
+    s.least = better ? loss : s.least;
+    s.slot = better ? slot : s.slot;
   }
 
   // The whole search: outward from the colour's channel sum, nearest first. |dr| + |dg| + |db| >= |dS|

@@ -107,9 +107,13 @@ void sweepBoundaries(Grid& grid, const Run& run, const CellColours& cells, const
     if (value[1] >= 0) votes.add(value[1], vote(right[i], i, i + 1));
     if (value[2] >= 0) votes.add(value[2], vote(down[i - w], i - w, i));
     if (value[3] >= 0) votes.add(value[3], vote(down[i], i, i + w));
-    double least = error(i, current) - weight * votes.of(current);
+    double own = votes.of(current);
+    double least = error(i, current) - weight * own;
+    // A cell still on its assigned swatch has the least error of all chosen swatches, so a value with
+    // no more votes than its own cannot cost strictly less.
+    bool assigned = !cells.assigned.empty() && cells.assigned[cells.of[i]] == current;
     for (int k = 0; k < votes.size; ++k) {
-      if (votes.value[k] == current) continue;
+      if (votes.value[k] == current || (assigned && votes.amount[k] <= own)) continue;
       double cost = error(i, votes.value[k]) - weight * votes.amount[k];
       if (cost < least) {
         least = cost;
