@@ -185,5 +185,35 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"LumaJustAboveLimitIsRefused", {0, 1, 15}, {0, 1, 75}, {0, 1, 195}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// On a board one or two cells wide a stroke path links only cells that touch, by row and column:
+// two 3-cell strokes two rows apart stay two short paths and are not unified into grey 50.
+struct NarrowCase {
+  const char* name;
+  std::vector<std::string> rows, strokes;
+};
+
+class NarrowStrokePaths : public ::testing::TestWithParam<NarrowCase> {};
+
+TEST_P(NarrowStrokePaths, LinkOnlyTouchingCells) {
+  const NarrowCase& c = GetParam();
+  LineArt f({kWhite, grey(60), grey(50)}, c.rows);
+  f.setStrokes(c.strokes);
+  for (int i = 0; i < f.run.n; ++i)
+    if (f.req.strokes[i]) f.setSource(i, grey(100));
+  f.req.protect = true;
+  finishAnime(f.grid, f.run);
+  EXPECT_EQ(f.grid, f.expect(c.rows));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FinishAnime, NarrowStrokePaths,
+    ::testing::Values(NarrowCase{"OneWide",
+                                 {"b", "b", "b", "c", "b", "b", "b"},
+                                 {"1", "1", "1", "0", "1", "1", "1"}},
+                      NarrowCase{"TwoWide",
+                                 {"ab", "ab", "ab", "ca", "ba", "ba", "ba"},
+                                 {"01", "01", "01", "00", "10", "10", "10"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tovel
