@@ -18,8 +18,8 @@ after(async () => {
   await server?.close();
 });
 
-async function open(hash = "", { width = 1280, height = 800, init } = {}) {
-  const context = await browser.newContext({ viewport: { width, height } });
+async function open(hash = "", { width = 1280, height = 800, init, touch = false } = {}) {
+  const context = await browser.newContext({ viewport: { width, height }, hasTouch: touch });
   await context.addInitScript(watchWorkers);
   if (init) await context.addInitScript(init);
   const page = await context.newPage();
@@ -143,6 +143,23 @@ test("a stroke paints the cells of its line; undo and redo bring the grids back"
   await page.keyboard.press("Control+z");
   assert.deepEqual(await state(page, (S) => Array.from(S.cells)), before);
   assert.equal(await page.locator("#strip .redo").isEnabled(), true);
+  await page.close();
+});
+
+test("a finger drawn over the board paints a stroke instead of scrolling the page", async () => {
+  const page = await open("#retouch", { touch: true });
+  const ink = await state(page, (S) => S.ink);
+  await state(page, (S) => { S.cells.fill(-1); });
+  const cdp = await page.context().newCDPSession(page);
+  const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+  const [x0, y0] = await cellPoint(page, 2, 5);
+  const [x1] = await cellPoint(page, 12, 5);
+  await touch("touchStart", [{ x: x0, y: y0 }]);
+  for (let k = 1; k <= 10; k++) await touch("touchMove", [{ x: x0 + ((x1 - x0) * k) / 10, y: y0 }]);
+  await touch("touchEnd", []);
+  const row = await state(page, (S) => Array.from(S.cells.slice(5 * S.w, 5 * S.w + 14)));
+  assert.deepEqual(row, [-1, -1, ...Array(11).fill(ink), -1]);
+  assert.equal(await state(page, (S) => S.undo.length), 1);
   await page.close();
 });
 
