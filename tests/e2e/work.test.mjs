@@ -163,6 +163,26 @@ test("a finger drawn over the board paints a stroke instead of scrolling the pag
   await page.close();
 });
 
+test("size-card captions follow the grid an undo or redo brings back", async () => {
+  const page = await open("#retouch");
+  await state(page, (S) => { S.cells.fill(-1); S.cells[0] = 0; S.cells[3 * S.w + 3] = 0; });
+  await page.locator('#rail [data-tool="Eraser"]').click();
+  await page.locator('#strip [data-brush="7"]').click();
+  const [x, y] = await cellPoint(page, 0, 0);
+  await page.mouse.click(x, y);
+  assert.equal(await state(page, (S) => S.cells.every((v) => v < 0)), true);
+  await page.evaluate(async () => (await import("./app.js")).go("adjust"));
+  const caption = () => page.locator('#density [data-size="29"] .cap').textContent();
+  await page.keyboard.press("Control+z");
+  // Two beads 4 cells apart, scaled from 52 to 29 cells across.
+  const spec = await state(page, (S) => S.spec);
+  const side = ((((((3 * spec.pitch + spec.diameter) - spec.diameter) / spec.pitch + 1) * 29) / 52 - 1) * spec.pitch + spec.diameter) / 10;
+  assert.equal(await caption(), `${side.toFixed(1)} × ${side.toFixed(1)} cm`);
+  await page.keyboard.press("Control+Shift+Z");
+  assert.equal(await caption(), "29 格宽");
+  await page.close();
+});
+
 test("the brush square and the bucket", async () => {
   const page = await open("#retouch");
   await state(page, (S) => { S.cells.fill(-1); });

@@ -49,7 +49,8 @@ export function labels() {
   all("#levels [data-level]").forEach((b, i) => press(b, st.levelPressed[i]));
   for (const k of sliders) level($(k));
   if (!S.cells) return;
-  const hasBead = S.counts.length > 0;
+  // Read from the cells: an undo or redo calls this before the recount.
+  const hasBead = S.cells.some((v) => v >= 0);
   const size = hasBead ? measure(S.cells, S.w, S.spec.diameter, S.spec.pitch) : [0, 0];
   all("#density [data-size]").forEach((b) => {
     const S2 = Number(b.dataset.size);
