@@ -42,21 +42,25 @@ std::vector<uint8_t> animeMask(std::vector<float>& buf, int n, const Run& run) {
     double r = copy[4 * size_t(i)], g = copy[4 * size_t(i) + 1], b = copy[4 * size_t(i) + 2];
     return r > 115 && r > g + 6 && g >= b - 5 && r - b < 130;
   };
-  auto lum = [&](int i) {
-    return (3.0 * copy[4 * size_t(i)] + 6.0 * copy[4 * size_t(i) + 1] + copy[4 * size_t(i) + 2]) / 10;
-  };
+  // Each cell's lum and skin test, taken once: every cell is read by up to four neighbours.
+  std::vector<double> lum(n);
+  std::vector<uint8_t> isSkin(n);
+  for (int i = 0; i < n; ++i) {
+    lum[i] = (3.0 * copy[4 * size_t(i)] + 6.0 * copy[4 * size_t(i) + 1] + copy[4 * size_t(i) + 2]) / 10;
+    isSkin[i] = skin(i);
+  }
   std::vector<uint8_t> mask(n, 0);
   for (int i = 0; i < n; ++i) {
     if (!opaque(i)) continue;
     const float* own = &copy[4 * size_t(i)];
     double edge = 0, sum[3] = {0, 0, 0};
     int face = 0, count = 0;
-    double lumOwn = lum(i);
-    bool skinOwn = skin(i);
+    double lumOwn = lum[i];
+    bool skinOwn = isSkin[i];
     run.each(i, [&](int j) {
       if (!opaque(j)) return;
-      edge = std::max(edge, std::fabs(lumOwn - lum(j)));
-      if (!skin(j)) return;
+      edge = std::max(edge, std::fabs(lumOwn - lum[j]));
+      if (!isSkin[j]) return;
       ++face;
       const float* other = &copy[4 * size_t(j)];
       double d = std::fabs(double(own[0]) - other[0]) + std::fabs(double(own[1]) - other[1]) +

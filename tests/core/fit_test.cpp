@@ -296,10 +296,41 @@ void plainSweeps(Grid& grid, const Run& run, const CellColours& cells, const std
   for (int i = run.n - 1; i >= 0; --i) visit(i);
 }
 
+std::vector<uint8_t> plainAnimeMask(Run& run) {
+  const std::vector<float> copy = run.buf;
+  auto at = [&](int i, int c) { return double(copy[4 * i + c]); };
+  auto skin = [&](int i) {
+    return at(i, 0) > 115 && at(i, 0) > at(i, 1) + 6 && at(i, 1) >= at(i, 2) - 5 && at(i, 0) - at(i, 2) < 130;
+  };
+  auto lum = [&](int i) { return (3 * at(i, 0) + 6 * at(i, 1) + at(i, 2)) / 10; };
+  std::vector<uint8_t> mask(run.n, 0);
+  for (int i = 0; i < run.n; ++i) {
+    if (at(i, 3) < 110) continue;
+    double edge = 0, sum[3] = {0, 0, 0};
+    int face = 0, count = 0;
+    run.each(i, [&](int j) {
+      if (at(j, 3) < 110) return;
+      edge = std::max(edge, std::fabs(lum(i) - lum(j)));
+      if (!skin(j)) return;
+      ++face;
+      double d = std::fabs(at(i, 0) - at(j, 0)) + std::fabs(at(i, 1) - at(j, 1)) + std::fabs(at(i, 2) - at(j, 2));
+      if (skin(i) && d <= 42) {
+        for (int c = 0; c < 3; ++c) sum[c] += at(j, c);
+        ++count;
+      }
+    });
+    bool blush = face > 0 && at(i, 0) > 165 && at(i, 0) - at(i, 1) > 32 && at(i, 2) > at(i, 1) + 6;
+    if (blush || (edge > 62 && (lum(i) < 95 || lum(i) > 222))) mask[i] = 1;
+    else if (count >= 2)
+      for (int c = 0; c < 3; ++c) run.buf[4 * i + c] = float(0.65 * at(i, c) + 0.35 * sum[c] / count);
+  }
+  return mask;
+}
+
 Grid plainFit(Run& run, const std::vector<int>& allow) {
   const Request& req = run.req;
   std::vector<uint8_t> mask;
-  if (req.anime && req.protect) mask = animeMask(run.buf, run.n, run);
+  if (req.anime && req.protect) mask = plainAnimeMask(run);
   CellColours cells = plainCellColours(run);
   if (cells.colours.empty()) return Grid(run.n, -1);
   double ls = levelStrength(req);
