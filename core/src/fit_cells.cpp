@@ -37,13 +37,21 @@ class Adjuster {
       linear_[v] = srgbDecode(adj_[v]);
     }
   }
-  // The adjusted R, G, B of px; true when all three come from whole byte values.
-  bool adjusted(const float* px, double out[3]) const {
-    bool bytes = wholeByte(px[0]) && wholeByte(px[1]) && wholeByte(px[2]);
-    for (int k = 0; k < 3; ++k) out[k] = bytes ? adj_[static_cast<int>(px[k])] : run_.adj(px[k]);
-    return bytes;
+  // The adjusted R, G, B of px and their sRGB decoding.
+  void adjusted(const float* px, double out[3], double linear[3]) const {
+    if (wholeByte(px[0]) && wholeByte(px[1]) && wholeByte(px[2])) {
+      for (int k = 0; k < 3; ++k) {
+        int v = static_cast<int>(px[k]);
+        out[k] = adj_[v];
+        linear[k] = linear_[v];
+      }
+    } else {
+      for (int k = 0; k < 3; ++k) {
+        out[k] = run_.adj(px[k]);
+        linear[k] = srgbDecode(out[k]);
+      }
+    }
   }
-  double linear(float v) const { return linear_[static_cast<int>(v)]; }
 
  private:
   const Run& run_;
@@ -55,14 +63,10 @@ class Adjuster {
 // estimates within 1e-14 settle them unless one lies too close to a rounding boundary of the float
 // store; then the exact conversion decides.
 CellColours::Colour storedColour(const Adjuster& adjuster, const CubeRoots& cbrt, const float* px, double c[3]) {
-  bool bytes = adjuster.adjusted(px, c);
+  double linear[3];
+  adjuster.adjusted(px, c, linear);
   CellColours::Colour out{{storeF32(c[0]), storeF32(c[1]), storeF32(c[2]), 0, 0, 0}};
-  double r, g, b;
-  if (bytes) {
-    r = adjuster.linear(px[0]), g = adjuster.linear(px[1]), b = adjuster.linear(px[2]);
-  } else {
-    r = srgbDecode(c[0]), g = srgbDecode(c[1]), b = srgbDecode(c[2]);
-  }
+  double r = linear[0], g = linear[1], b = linear[2];
   // The same sums as the exact conversion, with estimated cube roots.
   double lms[3] = {0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b,
                    0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b,
@@ -111,8 +115,10 @@ CellColours storeCellColours(const Run& run) {
   const Adjuster adjuster(run);
   const CubeRoots cbrt;
   cells.of.assign(run.n, -1);
-  cells.colours.reserve(run.n);  // untouched room costs nothing; growing would copy
-  cells.adjusted.reserve(run.n);
+  // Room for a colour per cell, cut to the colours found at the end: growing would copy.
+  cells.colours.resize(run.n);
+  cells.adjusted.resize(run.n);
+  int32_t count = 0;
   const std::vector<float>& buf = run.buf;
   auto same = [&](size_t i, size_t j) {
     const float* p = &buf[4 * i];
@@ -129,11 +135,11 @@ CellColours storeCellColours(const Run& run) {
       cells.of[i] = cells.of[i - run.w];
       continue;
     }
-    std::array<double, 3> c;
-    cells.colours.push_back(storedColour(adjuster, cbrt, &buf[4 * size_t(i)], c.data()));
-    cells.adjusted.push_back(c);
-    cells.of[i] = static_cast<int32_t>(cells.colours.size() - 1);
+    cells.colours[count] = storedColour(adjuster, cbrt, &buf[4 * size_t(i)], cells.adjusted[count].data());
+    cells.of[i] = count++;
   }
+  cells.colours.resize(count);
+  cells.adjusted.resize(count);
   return cells;
 }
 
