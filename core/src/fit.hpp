@@ -42,9 +42,9 @@ struct CellColours {
 
 // Cube root estimates within 1e-14 relative for normal positive x, NaN for every other x (0 included);
 // not bit-exact, so only ever used under a bound. x = f 2^(3q + r) with f in [1, 2) and r in 0..2:
-// cbrt(f 2^r) from a quartic in f within 1.4e-5, refined as z ~ 1 / cbrt(m) by two Newton steps (each
-// squares the error), then cbrt(m) = m z^2, scaled by 2^q. The split of the exponent is looked up and
-// nothing branches, so the three roots of a colour overlap.
+// z ~ 1 / cbrt(f 2^r) from a quintic in f within 7e-6, refined by two Newton steps (each squares the
+// error), then cbrt(m) = m z^2, scaled by 2^q. The split of the exponent is looked up and nothing
+// branches or divides, so the three roots of a colour overlap.
 class CubeRoots {
  public:
   CubeRoots();
@@ -57,9 +57,8 @@ class CubeRoots {
     std::memcpy(&f, &u, sizeof f);
     double m = f * e.pow2r;
     double s = f - 1;
-    double y = ((((-0.010102212336338642 * s + 0.04267018613428084) * s - 0.10533028566394931) * s +
-                 0.3326624075264967) * s + 1.0000132252103069) * e.cbrtPow2r;
-    double z = 1 / y;
+    double z = (((((-0.016511679091267897 * s + 0.06969116892573822) * s - 0.14263269497293185) * s +
+                  0.21598773063419824) * s - 0.33283079036373026) * s + 0.9999931045010116) * e.invCbrtPow2r;
     z = z * (4 - m * z * z * z) * (1.0 / 3);
     z = z * (4 - m * z * z * z) * (1.0 / 3);
     return m * z * z * e.scale;
@@ -67,7 +66,7 @@ class CubeRoots {
 
  private:
   struct Split {
-    double pow2r, cbrtPow2r, scale;  // 2^r, cbrt(2^r), 2^q; scale NaN outside the normal positive range
+    double pow2r, invCbrtPow2r, scale;  // 2^r, 2^(-r/3), 2^q; scale NaN outside the normal positive range
   };
   std::vector<Split> split_;  // by sign and exponent bits
 };

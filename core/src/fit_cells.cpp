@@ -96,7 +96,7 @@ CellColours::Colour storedColour(const Adjuster& adjuster, const CubeRoots& cbrt
 }  // namespace
 
 CubeRoots::CubeRoots() : split_(4096) {
-  static constexpr double kCbrtPow2[3] = {1.0, 1.2599210498948732, 1.5874010519681994};
+  static constexpr double kInvCbrtPow2[3] = {1.0, 0.7937005259840998, 0.6299605249474366};
   for (int bits = 0; bits < 4096; ++bits) {
     int e = (bits & 0x7FF) - 1023;
     if (bits >= 0x800 || e <= -1000 || e >= 1000) {
@@ -104,7 +104,7 @@ CubeRoots::CubeRoots() : split_(4096) {
       continue;
     }
     int r = (e + 3000) % 3, q = (e - r) / 3;
-    split_[bits] = {double(1 << r), kCbrtPow2[r], fromBits(uint64_t(q + 1023) << 52)};
+    split_[bits] = {double(1 << r), kInvCbrtPow2[r], fromBits(uint64_t(q + 1023) << 52)};
   }
 }
 
