@@ -309,6 +309,28 @@ test("a fresh start overtaken by a slider still starts the new work", async () =
   await page.close();
 });
 
+test("a fresh start that a restore ended leaves the next conversion an ordinary one", async () => {
+  const page = await open("#retouch");
+  const [x, y] = await cellPoint(page, 5, 5);
+  await page.mouse.click(x, y);
+  await state(page, (S) => { S.name = "旧作品"; });
+  await page.evaluate(async () => {
+    const { hooks } = await import("./app.js");
+    window.__hold = true;
+    hooks.generate(true);
+    hooks.endConversion();
+    window.__hold = false;
+    window.__release();
+    const el = document.getElementById("bright");
+    el.value = "12";
+    el.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+  await until(page, (S) => S.applied.options.bright === "12");
+  assert.deepEqual(await state(page, (S) => [S.name, S.undo.length, S.dirty]), ["旧作品", 2, false]);
+  assert.match(await page.locator("#toast").textContent(), /按新设置重做了/);
+  await page.close();
+});
+
 test("without workers the page converts on its own thread", async () => {
   const page = await open("", { init: () => { window.Worker = function () { throw new Error("no workers here"); }; } });
   assert.deepEqual(await state(page, (S) => [S.w, S.h, S.cells.length]), [52, 52, 2704]);

@@ -34,9 +34,11 @@ export function bumpJob() {
   S.job = runner.bump();
 }
 
-/** Ends the conversion worker (a restore) and makes any answer stale. */
+/** Ends the conversion worker (a restore), makes any answer stale and forgets an owed fresh start. */
 export function endConversion() {
   runner.end();
+  // The restored work is not the new one that conversion was to start.
+  freshOwed = false;
   bumpJob();
 }
 
