@@ -331,6 +331,25 @@ test("a fresh start that a restore ended leaves the next conversion an ordinary 
   await page.close();
 });
 
+test("previews wait for a usable width", async () => {
+  const page = await open("#adjust");
+  await until(page, () => document.querySelector('#levels [data-level="easy"] .count').textContent !== "");
+  for (const text of ["", "5"]) {
+    const sent = (await posted(page)).length;
+    await page.evaluate(async (text) => {
+      const { go } = await import("./app.js");
+      document.getElementById("size").value = text;
+      go("retouch");
+      go("adjust");
+    }, text);
+    await page.waitForTimeout(300);
+    assert.equal((await posted(page)).length, sent, JSON.stringify(text));
+    assert.equal(await page.locator("#levels .count").first().textContent(), "");
+  }
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test("without workers the page converts on its own thread", async () => {
   const page = await open("", { init: () => { window.Worker = function () { throw new Error("no workers here"); }; } });
   assert.deepEqual(await state(page, (S) => [S.w, S.h, S.cells.length]), [52, 52, 2704]);

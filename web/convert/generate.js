@@ -183,6 +183,8 @@ export function scout() {
   previews.stop();
   for (const el of all("#levels .count")) el.textContent = "";
   if (S.page !== "adjust" || !S.source || !S.cells || S.w * S.h > 60000) return;
+  // A width the conversion would refuse (empty while typing, say) has no previews either.
+  if (!validWidth($("size").value)) return;
   const t = target();
   if (!t) return;
   const { W, H, palette, allow } = t;
