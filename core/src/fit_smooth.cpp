@@ -102,6 +102,7 @@ void sweepBoundaries(Grid& grid, const Run& run, const CellColours& cells, const
   };
   const int h = run.h;
   int16_t* g = grid.data();
+  std::vector<uint8_t> changed(run.n, 0);
   const uint8_t* locked = mask.empty() ? nullptr : mask.data();
   // The cost of cell i's current value against those its neighbours vote for; it takes the first
   // strictly cheaper one.
@@ -122,6 +123,7 @@ void sweepBoundaries(Grid& grid, const Run& run, const CellColours& cells, const
       if (cost < least) {
         least = cost;
         g[i] = votes.value[k];
+        changed[i] = 1;
       }
     }
   };
@@ -139,8 +141,13 @@ void sweepBoundaries(Grid& grid, const Run& run, const CellColours& cells, const
   };
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) visit(y * w + x, x, y);
+  // A cell left at its forward decision saw its left and upper neighbours as they still are; unless
+  // its right or lower neighbour changed since, it would see the same votes and keep its value.
   for (int y = h - 1; y >= 0; --y)
-    for (int x = w - 1; x >= 0; --x) visit(y * w + x, x, y);
+    for (int x = w - 1; x >= 0; --x) {
+      int i = y * w + x;
+      if ((x < w - 1 && changed[i + 1]) || (y < h - 1 && changed[i + w])) visit(i, x, y);
+    }
 }
 
 void resolveTransitionTones(Grid& grid, const Run& run, const CellError& error,
