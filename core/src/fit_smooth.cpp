@@ -177,31 +177,38 @@ void resolveTransitionTones(Grid& grid, const Run& run, const CellError& error,
 void simplifyIslands(Grid& grid, const Run& run, const CellError& error, const std::vector<uint8_t>& mask) {
   std::vector<uint8_t> visited(run.n, 0);
   std::vector<int> region;
-  for (int start = 0; start < run.n; ++start) {
+  const int w = run.w, n = run.n;
+  for (int start = 0; start < n; ++start) {
     if (visited[start] || grid[start] < 0) continue;
     int16_t value = grid[start];
     region.assign(1, start);
     visited[start] = 1;
     Tally border;
+    auto meet = [&](int j) {
+      if (!visited[j] && grid[j] == value) {
+        visited[j] = 1;
+        region.push_back(j);
+      } else if (grid[j] != value && grid[j] >= 0 && region.size() <= 4) {
+        border.add(grid[j], 1);
+      }
+    };
     for (size_t head = 0; head < region.size(); ++head) {
-      run.each(region[head], [&](int j) {
-        if (!visited[j] && grid[j] == value) {
-          visited[j] = 1;
-          region.push_back(j);
-        } else if (grid[j] != value && grid[j] >= 0 && region.size() <= 4) {
-          border.add(grid[j], 1);
-        }
-      });
+      int i = region[head], x = i % w;  // the neighbours in the order of each
+      if (x != 0) meet(i - 1);
+      if (x < w - 1) meet(i + 1);
+      if (i >= w) meet(i - w);
+      if (i < n - w) meet(i + w);
     }
     if (region.size() > 4) continue;
     bool locked = false;
     for (int i : region) locked = locked || masked(mask, i);
     if (locked) continue;
-    double size = double(region.size()), limit = 0;
+    double size = double(region.size()), limit = 0, own[4];
+    for (size_t k = 0; k < region.size(); ++k) own[k] = error(region[k], value);
     int16_t best = value;
     for (int k = 0; k < border.size; ++k) {
       double cost = 0;
-      for (int i : region) cost += error(i, border.value[k]) - error(i, value);
+      for (size_t r = 0; r < region.size(); ++r) cost += error(region[r], border.value[k]) - own[r];
       double delta = cost / size - 55 * border.amount[k] / size;
       if (delta < limit) {
         limit = delta;

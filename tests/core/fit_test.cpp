@@ -327,6 +327,40 @@ std::vector<uint8_t> plainAnimeMask(Run& run) {
   return mask;
 }
 
+void plainIslands(Grid& grid, const Run& run, const CellColours& cells, const std::vector<uint8_t>& mask) {
+  auto error = [&](int i, int id) { return colourLoss(run, cells.colours[cells.of[i]], id); };
+  std::vector<bool> visited(run.n, false);
+  for (int start = 0; start < run.n; ++start) {
+    if (visited[start] || grid[start] == -1) continue;
+    int16_t value = grid[start];
+    std::vector<int> region{start};
+    visited[start] = true;
+    std::vector<std::pair<int16_t, int>> border;
+    for (size_t head = 0; head < region.size(); ++head)
+      run.each(region[head], [&](int j) {
+        if (!visited[j] && grid[j] == value) {
+          visited[j] = true;
+          region.push_back(j);
+        } else if (region.size() <= 4 && grid[j] != value && grid[j] != -1) {
+          auto at = std::find_if(border.begin(), border.end(), [&](auto& b) { return b.first == grid[j]; });
+          if (at == border.end()) border.push_back({grid[j], 1});
+          else ++at->second;
+        }
+      });
+    if (region.size() > 4) continue;
+    if (std::any_of(region.begin(), region.end(), [&](int i) { return !mask.empty() && mask[i]; })) continue;
+    int16_t best = value;
+    double limit = 0, size = double(region.size());
+    for (auto& [c, count] : border) {
+      double cost = 0;
+      for (int i : region) cost += error(i, c) - error(i, value);
+      double delta = cost / size - 55 * count / size;
+      if (delta < limit) limit = delta, best = c;
+    }
+    for (int i : region) grid[i] = best;
+  }
+}
+
 Grid plainFit(Run& run, const std::vector<int>& allow) {
   const Request& req = run.req;
   std::vector<uint8_t> mask;
@@ -341,7 +375,7 @@ Grid plainFit(Run& run, const std::vector<int>& allow) {
     plainSweeps(grid, run, cells, mask, ls);
     resolveTransitionTones(grid, run, error, mask, ls);
   }
-  if (req.difficulty == "easy") simplifyIslands(grid, run, error, mask);
+  if (req.difficulty == "easy") plainIslands(grid, run, cells, mask);
   return grid;
 }
 
