@@ -95,6 +95,25 @@ test("slider movements within the wait start one conversion", async () => {
   await page.close();
 });
 
+test("Enter in the width and cap fields converts; typing alone does not", async () => {
+  const page = await open("#adjust");
+  await page.waitForTimeout(300);
+  const sent = (await posted(page)).length;
+  await page.locator("#size").fill("40");
+  await page.waitForTimeout(300);
+  assert.equal(await state(page, (S) => S.w), 52);
+  await page.locator("#size").press("Enter");
+  await until(page, (S) => S.w === 40);
+  await page.locator("#more summary").click();
+  await page.locator("#maxColors").fill("7");
+  await page.locator("#maxColors").press("Enter");
+  await until(page, (S) => S.applied.options.maxColors === "7");
+  const last = (await posted(page)).filter((r) => r.worker > 0 && r.w === 40);
+  assert.ok(last.some((r) => r.maxColors === 7));
+  assert.ok((await posted(page)).length > sent);
+  await page.close();
+});
+
 test("a conversion overtaken by a newer one or by an undo never lands", async () => {
   const page = await open("#retouch");
   const commit = (id, value) => page.evaluate(([id, value]) => {
@@ -160,6 +179,23 @@ test("a finger drawn over the board paints a stroke instead of scrolling the pag
   const row = await state(page, (S) => Array.from(S.cells.slice(5 * S.w, 5 * S.w + 14)));
   assert.deepEqual(row, [-1, -1, ...Array(11).fill(ink), -1]);
   assert.equal(await state(page, (S) => S.undo.length), 1);
+  await page.close();
+});
+
+test("a second finger cancels the running stroke and leaves no undo step", async () => {
+  const page = await open("#retouch", { touch: true });
+  const before = await state(page, (S) => Array.from(S.cells));
+  const cdp = await page.context().newCDPSession(page);
+  const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+  const [x0, y0] = await cellPoint(page, 2, 5);
+  const [x1] = await cellPoint(page, 9, 5);
+  await touch("touchStart", [{ x: x0, y: y0, id: 1 }]);
+  for (let k = 1; k <= 7; k++) await touch("touchMove", [{ x: x0 + ((x1 - x0) * k) / 7, y: y0, id: 1 }]);
+  assert.equal(await state(page, (S) => S.undo.length), 1);
+  await touch("touchStart", [{ x: x1, y: y0, id: 1 }, { x: x1, y: y0 + 80, id: 2 }]);
+  await touch("touchEnd", []);
+  assert.deepEqual(await state(page, (S) => Array.from(S.cells)), before);
+  assert.deepEqual(await state(page, (S) => [S.undo.length, S.redo.length, S.dirty]), [0, 0, false]);
   await page.close();
 });
 
@@ -347,6 +383,25 @@ test("previews wait for a usable width", async () => {
     assert.equal(await page.locator("#levels .count").first().textContent(), "");
   }
   assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("a conversion over hand edits can be taken back with 找回", async () => {
+  const page = await open("#retouch");
+  const [x, y] = await cellPoint(page, 5, 5);
+  await page.mouse.click(x, y);
+  const edited = await state(page, (S) => Array.from(S.cells));
+  await page.evaluate(() => {
+    const el = document.getElementById("bright");
+    el.value = "24";
+    el.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+  await until(page, (S) => S.applied.options.bright === "24");
+  assert.deepEqual(await state(page, (S) => [S.undo.length, S.dirty]), [2, false]);
+  await page.locator("#toast button", { hasText: "找回" }).click();
+  assert.deepEqual(await state(page, (S) => Array.from(S.cells)), edited);
+  assert.deepEqual(await state(page, (S) => [S.dirty, S.applied.options.bright, S.redo.length]), [true, "0", 1]);
+  assert.equal(await page.locator("#bright").inputValue(), "0");
   await page.close();
 });
 
