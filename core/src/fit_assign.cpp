@@ -1,11 +1,10 @@
 // The assignment of cells to the chosen swatches: for each stored colour, the chosen swatch with the
 // least loss, the first in chosen order on ties.
 //
-// The search is pruned by lower bounds of the loss; every swatch whose loss could equal the best is
-// evaluated in full, so ties are settled by position exactly as in a plain scan. Each part of the loss
-// bounds the whole (the parts are never negative and rounding is monotonic), so a swatch is dropped as
-// soon as a partial sum exceeds the best. The other bounds are not partial sums of the computed loss, so
-// they are lowered by a margin far above any rounding difference.
+// The search is pruned by lower bounds of the loss: for a box of colours, the least of the RGB part
+// over the box; for the whole search, a bound from the channel sums. The bounds are lowered by a margin
+// far above any rounding difference, and every swatch whose loss could equal the best is evaluated in
+// full, so ties are settled by position exactly as in a plain scan.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -34,16 +33,11 @@ class Assigner {
       const Lab& s = run.labs[chosen[k]];
       swatches_.push_back({{double(q[0]), double(q[1]), double(q[2])}, s.L, s.a, s.b, double(sumOf(k)), k});
     }
-    slot_.resize(chosen.size());
-    for (size_t p = 0; p < order.size(); ++p) slot_[order[p]] = int(p);
   }
 
-  // The position in chosen of the best swatch. `hint` (a position, or -1) is only a first guess that
-  // tightens the bounds early.
-  int best(const CellColours::Colour& c, int hint, double& loss) {
+  // The position in chosen of the best swatch, and its loss.
+  int best(const CellColours::Colour& c, double& loss) {
     Search s{c, std::numeric_limits<double>::infinity(), -1};
-    int hintSlot = hint >= 0 ? slot_[hint] : -1;
-    if (hintSlot >= 0) consider(s, hintSlot);
     int key = (int(c.v[0]) >> 3) * 1024 + (int(c.v[1]) >> 3) * 32 + (int(c.v[2]) >> 3);
     Box& box = boxes_[key];
     if (box.count < 0) {
@@ -52,8 +46,7 @@ class Assigner {
     } else {
       const Entry* e = &entries_[box.first];
       const Entry* end = e + box.count;
-      for (; e != end && e->bound <= s.least; ++e)
-        if (e->slot != hintSlot) consider(s, e->slot);
+      for (; e != end && e->bound <= s.least; ++e) consider(s, e->slot);
       // Swatches left out of the box's list are bounded by its cut, which must still rule them out.
       if (!(s.least < box.cut)) walk(s);
     }
@@ -155,7 +148,6 @@ class Assigner {
   }
 
   std::vector<Swatch> swatches_;  // by ascending channel sum
-  std::vector<int> slot_;         // per position in chosen, its index in swatches_
   std::vector<Box> boxes_;
   std::vector<Entry> entries_;
 };
@@ -171,11 +163,8 @@ Grid assignCells(const Run& run, CellColours& cells, const std::vector<int>& cho
   std::vector<int16_t>& of = cells.assigned;
   of.resize(cells.colours.size());
   cells.assignedLoss.resize(cells.colours.size());
-  int last = -1;  // colours come in scan order, so the previous one's answer is a good first guess
-  for (size_t u = 0; u < cells.colours.size(); ++u) {
-    last = assigner.best(cells.colours[u], last, cells.assignedLoss[u]);
-    of[u] = static_cast<int16_t>(chosen[last]);
-  }
+  for (size_t u = 0; u < cells.colours.size(); ++u)
+    of[u] = static_cast<int16_t>(chosen[assigner.best(cells.colours[u], cells.assignedLoss[u])]);
   for (int i = 0; i < run.n; ++i)
     if (cells.of[i] >= 0) grid[i] = of[cells.of[i]];
   return grid;
