@@ -34,7 +34,6 @@ struct CellColours {
   };
   std::vector<int32_t> of;  // per cell: index into colours, -1 for a cell that is not opaque
   std::vector<Colour> colours;
-  std::vector<std::array<double, 3>> adjusted;  // per colour: the adjusted R, G, B before the store
   // Per colour, once the cells are assigned: the swatch it was given and the loss against it.
   std::vector<int16_t> assigned;
   std::vector<double> assignedLoss;

@@ -37,6 +37,14 @@ class Adjuster {
       linear_[v] = srgbDecode(adj_[v]);
     }
   }
+  // The adjusted R, G, B of px.
+  void adjusted(const float* px, double& r, double& g, double& b) const {
+    if (wholeByte(px[0]) && wholeByte(px[1]) && wholeByte(px[2])) {
+      r = adj_[static_cast<int>(px[0])], g = adj_[static_cast<int>(px[1])], b = adj_[static_cast<int>(px[2])];
+    } else {
+      r = run_.adj(px[0]), g = run_.adj(px[1]), b = run_.adj(px[2]);
+    }
+  }
   // The adjusted R, G, B of px and their sRGB decoding.
   void adjusted(const float* px, double out[3], double linear[3]) const {
     if (wholeByte(px[0]) && wholeByte(px[1]) && wholeByte(px[2])) {
@@ -115,10 +123,8 @@ CellColours storeCellColours(const Run& run) {
   const Adjuster adjuster(run);
   const CubeRoots cbrt;
   cells.of.assign(run.n, -1);
-  // Room for a colour per cell, cut to the colours found at the end: growing would copy.
-  cells.colours.resize(run.n);
-  cells.adjusted.resize(run.n);
-  int32_t count = 0;
+  cells.colours.reserve(run.n);  // room never written costs nothing; growing would copy
+  double c[3];
   const std::vector<float>& buf = run.buf;
   auto same = [&](size_t i, size_t j) {
     const float* p = &buf[4 * i];
@@ -135,11 +141,9 @@ CellColours storeCellColours(const Run& run) {
       cells.of[i] = cells.of[i - run.w];
       continue;
     }
-    cells.colours[count] = storedColour(adjuster, cbrt, &buf[4 * size_t(i)], cells.adjusted[count].data());
-    cells.of[i] = count++;
+    cells.of[i] = int32_t(cells.colours.size());
+    cells.colours.push_back(storedColour(adjuster, cbrt, &buf[4 * size_t(i)], c));
   }
-  cells.colours.resize(count);
-  cells.adjusted.resize(count);
   return cells;
 }
 
@@ -149,11 +153,12 @@ Samples histogramSamples(const Run& run, const CellColours& cells, const std::ve
   };
   std::vector<Bin> bins(4096);
   std::vector<int> used;  // bin keys in order of first use
+  const Adjuster adjuster(run);
   for (int i = 0; i < run.n; ++i) {
     if (cells.of[i] < 0) continue;
     // The sums take the unrounded adjusted values, not their 32-bit copies.
-    const std::array<double, 3>& c = cells.adjusted[cells.of[i]];
-    double r = c[0], g = c[1], b = c[2];
+    double r, g, b;
+    adjuster.adjusted(&run.buf[4 * size_t(i)], r, g, b);
     int key = (int(r) >> 4) * 256 + (int(g) >> 4) * 16 + (int(b) >> 4);
     double weight = !mask.empty() && mask[i] ? 3 : 1;
     Bin& bin = bins[key];

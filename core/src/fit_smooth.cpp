@@ -86,19 +86,13 @@ void sweepBoundaries(Grid& grid, const Run& run, const CellColours& cells, const
                      const std::vector<uint8_t>& mask, double levelStrength) {
   double weight = levelStrength * 0.43 + (run.req.clean ? 7 : 0);
   double scale = run.req.protect ? 65 : 180;
-  // A vote depends only on the two cells' stored colours and is the same both ways: the vote across
-  // each edge is taken once, when first needed (a vote is never negative; -1 marks one not yet taken).
   const int w = run.w;
-  std::vector<double> right(run.n, -1), down(run.n, -1);
-  auto vote = [&](double& slot, int i, int j) {
-    if (slot < 0) {
-      const CellColours::Colour& a = cells.colours[cells.of[i]];
-      const CellColours::Colour& b = cells.colours[cells.of[j]];
-      double d = std::fabs(double(a.v[0]) - b.v[0]) + std::fabs(double(a.v[1]) - b.v[1]) +
-                 std::fabs(double(a.v[2]) - b.v[2]);
-      slot = 1 / (1 + d / scale);
-    }
-    return slot;
+  auto vote = [&](int i, int j) {
+    const CellColours::Colour& a = cells.colours[cells.of[i]];
+    const CellColours::Colour& b = cells.colours[cells.of[j]];
+    double d = std::fabs(double(a.v[0]) - b.v[0]) + std::fabs(double(a.v[1]) - b.v[1]) +
+               std::fabs(double(a.v[2]) - b.v[2]);
+    return 1 / (1 + d / scale);
   };
   const int h = run.h;
   int16_t* g = grid.data();
@@ -108,10 +102,10 @@ void sweepBoundaries(Grid& grid, const Run& run, const CellColours& cells, const
   // strictly cheaper one.
   auto settle = [&](int i, int16_t current, const int16_t* value) {
     Tally votes;
-    if (value[0] >= 0) votes.add(value[0], vote(right[i - 1], i - 1, i));
-    if (value[1] >= 0) votes.add(value[1], vote(right[i], i, i + 1));
-    if (value[2] >= 0) votes.add(value[2], vote(down[i - w], i - w, i));
-    if (value[3] >= 0) votes.add(value[3], vote(down[i], i, i + w));
+    if (value[0] >= 0) votes.add(value[0], vote(i, i - 1));
+    if (value[1] >= 0) votes.add(value[1], vote(i, i + 1));
+    if (value[2] >= 0) votes.add(value[2], vote(i, i - w));
+    if (value[3] >= 0) votes.add(value[3], vote(i, i + w));
     double own = votes.of(current);
     double least = error(i, current) - weight * own;
     // A cell still on its assigned swatch has the least error of all chosen swatches, so a value with
