@@ -23,9 +23,11 @@ test("target height follows the crop, the stitch ratio and the limits", () => {
 });
 
 test("width and cap fields", () => {
-  for (const [t, ok] of [["12", true], ["500", true], ["11", false], ["501", false], ["52.5", false], ["", false], ["4e1", false]])
+  // Every spelling of a whole number that a number field keeps counts; fractions and other text do not.
+  for (const [t, ok] of [["12", true], ["500", true], ["11", false], ["501", false], ["52.5", false], ["", false], ["4e1", true],
+    ["52.0", true], ["1e3", false], ["0x34", false], ["52px", false], ["-52", false]])
     assert.equal(validWidth(t), ok, t);
-  for (const [t, ok] of [["", true], ["1", true], ["291", true], ["0", false], ["292", false], ["2.5", false]])
+  for (const [t, ok] of [["", true], ["1", true], ["291", true], ["0", false], ["292", false], ["2.5", false], ["7.0", true], ["abc", false]])
     assert.equal(validCap(t), ok, t);
 });
 

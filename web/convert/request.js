@@ -35,21 +35,23 @@ export function targetHeight(W, area, picW, picH, craft, ratio) {
   return Math.max(1, Math.floor(((W * ch) / cw) * r + 0.5));
 }
 
+// A number field may hold any spelling of a whole number ("52", "52.0", "5.2e1"); the platform's own
+// check accepts them all, so refusing one here would refuse without a message.
+function wholeIn(text, lo, hi) {
+  const s = String(text).trim();
+  if (!/^-?(\d+(\.\d*)?|\.\d+)(e[+-]?\d+)?$/i.test(s)) return false;
+  const n = Number(s);
+  return Number.isInteger(n) && n >= lo && n <= hi;
+}
+
 /** True for a width text the conversion accepts: a whole number from 12 to 500. */
 export function validWidth(text) {
-  const s = String(text).trim();
-  if (!/^\d+$/.test(s)) return false;
-  const n = Number(s);
-  return n >= 12 && n <= 500;
+  return wholeIn(text, 12, 500);
 }
 
 /** True for a colour-cap text the conversion accepts: empty, or a whole number from 1 to 291. */
 export function validCap(text) {
-  const s = String(text).trim();
-  if (s === "") return true;
-  if (!/^\d+$/.test(s)) return false;
-  const n = Number(s);
-  return n >= 1 && n <= 291;
+  return String(text).trim() === "" || wholeIn(text, 1, 291);
 }
 
 /**
