@@ -38,7 +38,7 @@ class Adjuster {
     }
   }
   // The adjusted R, G, B of px.
-  void adjusted(const float* px, double& r, double& g, double& b) const {
+  void adjust(const float* px, double& r, double& g, double& b) const {
     if (wholeByte(px[0]) && wholeByte(px[1]) && wholeByte(px[2])) {
       r = adj_[static_cast<int>(px[0])], g = adj_[static_cast<int>(px[1])], b = adj_[static_cast<int>(px[2])];
     } else {
@@ -46,7 +46,7 @@ class Adjuster {
     }
   }
   // The adjusted R, G, B of px and their sRGB decoding.
-  void adjusted(const float* px, double out[3], double linear[3]) const {
+  void adjustAndDecode(const float* px, double out[3], double linear[3]) const {
     if (wholeByte(px[0]) && wholeByte(px[1]) && wholeByte(px[2])) {
       for (int k = 0; k < 3; ++k) {
         int v = static_cast<int>(px[k]);
@@ -72,10 +72,10 @@ class Adjuster {
 // store; then the exact conversion decides.
 CellColours::Colour storedColour(const Adjuster& adjuster, const CubeRoots& cbrt, const float* px, double c[3]) {
   double linear[3];
-  adjuster.adjusted(px, c, linear);
+  adjuster.adjustAndDecode(px, c, linear);
   CellColours::Colour out{{storeF32(c[0]), storeF32(c[1]), storeF32(c[2]), 0, 0, 0}};
   double r = linear[0], g = linear[1], b = linear[2];
-  // The same sums as the exact conversion, with estimated cube roots.
+  // The same sums as labFromLinear, with estimated cube roots.
   double lms[3] = {0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b,
                    0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b,
                    0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b};
@@ -158,7 +158,7 @@ Samples histogramSamples(const Run& run, const CellColours& cells, const std::ve
     if (cells.of[i] < 0) continue;
     // The sums take the unrounded adjusted values, not their 32-bit copies.
     double r, g, b;
-    adjuster.adjusted(&run.buf[4 * size_t(i)], r, g, b);
+    adjuster.adjust(&run.buf[4 * size_t(i)], r, g, b);
     int key = (int(r) >> 4) * 256 + (int(g) >> 4) * 16 + (int(b) >> 4);
     double weight = !mask.empty() && mask[i] ? 3 : 1;
     Bin& bin = bins[key];
