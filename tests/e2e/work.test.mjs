@@ -367,6 +367,21 @@ test("a fresh start that a restore ended leaves the next conversion an ordinary 
   await page.close();
 });
 
+test("a restore cancels the scheduled re-conversion", async () => {
+  const page = await open("#retouch");
+  await page.waitForTimeout(300);
+  const sent = (await posted(page)).length;
+  await page.evaluate(async () => {
+    const el = document.getElementById("bright");
+    el.value = "30";
+    el.dispatchEvent(new Event("input", { bubbles: true }));
+    (await import("./app.js")).hooks.endConversion();
+  });
+  await page.waitForTimeout(400);
+  assert.equal((await posted(page)).length, sent);
+  await page.close();
+});
+
 test("previews wait for a usable width", async () => {
   const page = await open("#adjust");
   await until(page, () => document.querySelector('#levels [data-level="easy"] .count').textContent !== "");

@@ -34,8 +34,12 @@ export function bumpJob() {
   S.job = runner.bump();
 }
 
-/** Ends the conversion worker (a restore), makes any answer stale and forgets an owed fresh start. */
+/**
+ * A restore: cancels the scheduled re-conversion, ends the conversion worker, makes any answer stale and
+ * forgets an owed fresh start.
+ */
 export function endConversion() {
+  cancelPending();
   runner.end();
   // The restored work is not the new one that conversion was to start.
   freshOwed = false;

@@ -32,7 +32,7 @@ const defaults = {
   labels() {},
   /** Converts `source` into a new grid; its installed answer calls opening() while on home and not opened. */
   generate(fresh) {},
-  /** Ends the running conversion and makes any answer still on its way stale (a restore). */
+  /** A restore: cancels the scheduled re-conversion, ends the running one and makes its answer stale. */
   endConversion() {},
   /** Library identity repair and the legacy import, before the start-up choice. */
   repairLibrary() {},
