@@ -154,11 +154,18 @@ Samples histogramSamples(const Run& run, const CellColours& cells, const std::ve
   std::vector<Bin> bins(4096);
   std::vector<int> used;  // bin keys in order of first use
   const Adjuster adjuster(run);
+  // Without brightness and contrast, adj gives a 32-bit value back (clamped), so the stored copy is exact.
+  const bool plain = run.req.contrast == 0 && run.req.bright == 0;
   for (int i = 0; i < run.n; ++i) {
     if (cells.of[i] < 0) continue;
     // The sums take the unrounded adjusted values, not their 32-bit copies.
     double r, g, b;
-    adjuster.adjust(&run.buf[4 * size_t(i)], r, g, b);
+    if (plain) {
+      const float* v = cells.colours[cells.of[i]].v;
+      r = v[0], g = v[1], b = v[2];
+    } else {
+      adjuster.adjust(&run.buf[4 * size_t(i)], r, g, b);
+    }
     int key = (int(r) >> 4) * 256 + (int(g) >> 4) * 16 + (int(b) >> 4);
     double weight = !mask.empty() && mask[i] ? 3 : 1;
     Bin& bin = bins[key];
