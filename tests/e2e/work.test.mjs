@@ -325,6 +325,26 @@ test("a chosen picture's request carries the fields of its look and level", asyn
   await page.close();
 });
 
+test("a picture chosen while the page's engine is still starting converts once it is ready", async (t) => {
+  // Hold the page's own engine back (the conversion worker starts its own copy undelayed).
+  const init = () => {
+    const instantiate = WebAssembly.instantiate;
+    WebAssembly.instantiate = (...args) => new Promise((r) => setTimeout(r, 2500)).then(() => instantiate(...args));
+  };
+  const page = await open("#adjust", { init });
+  if (await page.evaluate(() => typeof areaGrid !== "function")) {
+    t.skip("the engine has no area sampling yet");
+    await page.close();
+    return;
+  }
+  const picture = stripes(["#d03020", "#2040c0"], { cols: 20, rows: 10, cell: 6 });
+  await page.locator("#file").setInputFiles({ name: "早选.png", mimeType: "image/png", buffer: picture });
+  await until(page, (S) => S.name === "早选.png");
+  assert.deepEqual(await state(page, (S) => [S.w, S.h]), [52, 26]);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test("a fresh start overtaken by a slider still starts the new work", async () => {
   const page = await open("#retouch");
   const [x, y] = await cellPoint(page, 5, 5);

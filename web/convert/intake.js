@@ -1,6 +1,6 @@
 // Taking in a chosen picture file: it becomes the source of a new work, converted afresh at width 52
 // with the default options and the whole picture as the crop.
-import { $, S, toast } from "../work/frame.js";
+import { $, S, toast, engine } from "../work/frame.js";
 import { useOptions, sections, sourceChanged } from "../adjust/panel.js";
 import { generate } from "./generate.js";
 
@@ -16,6 +16,8 @@ export async function takePicture(file) {
     toast("这张图片打不开，换一张试试");
     return;
   }
+  // Building the request samples the picture with the page's own engine, which may still be starting.
+  await Promise.resolve(engine().engineReady).catch(() => {});
   if (mine !== loads) return;
   S.source = picture;
   S.src = file.name || "图片";
