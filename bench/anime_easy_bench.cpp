@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "anime_face.hpp"
+#include "driver.hpp"
 #include "passes.hpp"
 #include "tovel/colour.hpp"
 #include "tovel/engine.hpp"
@@ -35,15 +36,7 @@ BENCHMARK(BM_ConvertAnimeEasy)->Arg(500)->Unit(benchmark::kMillisecond);
 void BM_LineArtPasses(benchmark::State& state) {
   const tovel::Request r = animeRequest(static_cast<int>(state.range(0)));
   tovel::Run run(r);
-  run.w = r.w, run.h = r.h, run.n = r.w * r.h;
-  for (const auto& s : r.palette) {
-    std::array<int, 3> c{};
-    tovel::parseHex(s.hex, c);
-    run.rgb.push_back(c);
-    run.labs.push_back(tovel::lab(c[0], c[1], c[2]));
-  }
-  run.buf.assign(r.data.begin(), r.data.end());
-  run.source = &r.data;
+  tovel::setUp(run);
   const tovel::Grid fitted = tovel::fitPalette(run, r.allow);
   for (auto _ : state) {
     tovel::Grid g = fitted;

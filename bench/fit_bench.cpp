@@ -2,23 +2,14 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_requests.hpp"
+#include "driver.hpp"
 #include "passes.hpp"
 
 namespace {
 
 tovel::Run prepared(const tovel::Request& req) {
   tovel::Run run(req);
-  run.w = req.w;
-  run.h = req.h;
-  run.n = req.w * req.h;
-  for (const tovel::Swatch& s : req.palette) {
-    std::array<int, 3> c{};
-    tovel::parseHex(s.hex, c);
-    run.rgb.push_back(c);
-    run.labs.push_back(tovel::lab(c[0], c[1], c[2]));
-  }
-  run.buf.assign(req.data.begin(), req.data.end());
-  run.source = &req.data;
+  tovel::setUp(run);
   return run;
 }
 

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "../../bench/anime_face.hpp"
+#include "driver.hpp"
 #include "passes.hpp"
 #include "tovel/colour.hpp"
 
@@ -30,16 +31,7 @@ struct FaceRun {
     req.palette = *builtinTable("MARD 291");
     for (int i = 0; i < static_cast<int>(req.palette.size()); ++i) req.allow.push_back(i);
     run = std::make_unique<Run>(req);
-    run->w = run->h = size;
-    run->n = size * size;
-    for (const Swatch& s : req.palette) {
-      std::array<int, 3> c{};
-      parseHex(s.hex, c);
-      run->rgb.push_back(c);
-      run->labs.push_back(lab(c[0], c[1], c[2]));
-    }
-    run->buf.assign(req.data.begin(), req.data.end());
-    run->source = &req.data;
+    setUp(*run);
     fitted = fitPalette(*run, req.allow);
   }
   double luma(int id) const { return 0.3 * run->rgb[id][0] + 0.6 * run->rgb[id][1] + 0.1 * run->rgb[id][2]; }

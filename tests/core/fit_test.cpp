@@ -10,6 +10,7 @@
 #include <random>
 
 #include "detmath.hpp"
+#include "driver.hpp"
 #include "fit.hpp"
 #include "passes.hpp"
 #include "stores.hpp"
@@ -27,17 +28,7 @@ struct Job {
 
   void prepare() {
     run = std::make_unique<Run>(req);
-    run->w = req.w;
-    run->h = req.h;
-    run->n = req.w * req.h;
-    for (const Swatch& s : req.palette) {
-      std::array<int, 3> c{};
-      parseHex(s.hex, c);
-      run->rgb.push_back(c);
-      run->labs.push_back(lab(c[0], c[1], c[2]));
-    }
-    run->buf.assign(req.data.begin(), req.data.end());
-    run->source = &req.data;
+    setUp(*run);
   }
   Grid fit() {
     prepare();
