@@ -1,6 +1,5 @@
 // Builds the served page folder build/frontend from the page sources, the colour data, the engine's
 // script and the npm dependencies. Run from anywhere: node web/build.mjs
-import { createHash } from "node:crypto";
 import { execFileSync } from "node:child_process";
 import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
@@ -21,6 +20,7 @@ const { iconPng } = await import("./tools/app-icon.mjs");
 const { demoSvg } = await import("./tools/demo.mjs");
 const { noticesText } = await import("./tools/notices.mjs");
 const { ownIcons } = await import("./src/own-icons.js");
+const { assetNames, writeWorker } = await import("./tools/worker-script.mjs");
 
 rmSync(out, { recursive: true, force: true });
 mkdirSync(out, { recursive: true });
@@ -101,17 +101,6 @@ put("icon-512.png", iconPng(512));
 put("icon.png", iconPng(1024));
 
 // The offline worker lists every other file with its SHA-256; the cache name follows from them.
-const assetNames = [
-  "index.html", "style.css", "app.js", "engine.js", "studio.js", "export.js", "palettes.js", "icons.js",
-  "qr.min.js", "pdf.min.js", "scan.min.js", "manifest.webmanifest", "notices.txt", "demo.svg",
-  "geist.woff2", "icon-192.png", "icon-512.png", "icon.png",
-];
-const sha = (data) => createHash("sha256").update(data).digest("hex");
-const assets = Object.fromEntries(assetNames.map((n) => ["/" + n, sha(readFileSync(join(out, n)))]));
-const version = "tovel-" + sha(JSON.stringify(assets)).slice(0, 16);
-const worker = readFileSync(join(web, "sw.js"), "utf8")
-  .replace("self.__ASSETS__", JSON.stringify(assets, null, 2))
-  .replace("self.__VERSION__", JSON.stringify(version));
-put("sw.js", worker);
+const { version } = writeWorker(out);
 
 console.log(`page folder: ${out} (${assetNames.length + 1} files, cache ${version})`);

@@ -15,7 +15,8 @@ export function harness() {
   });
   /** A fresh page at a viewport, optionally at an address hash, with a fake clock when asked. */
   h.open = async (width = 1280, height = 800, { hash = "", clock = false } = {}) => {
-    const context = await h.browser.newContext({ viewport: { width, height } });
+    // The offline worker would cache and serve the page in every test; its own tests allow it.
+    const context = await h.browser.newContext({ viewport: { width, height }, serviceWorkers: "block" });
     const page = await context.newPage();
     page.errors = [];
     page.on("pageerror", (e) => page.errors.push(e.message));

@@ -6,7 +6,8 @@ import { fileURLToPath } from "node:url";
 
 export const pageFolder = resolve(fileURLToPath(new URL("../../build/frontend", import.meta.url)));
 
-const types = {
+/** Content types by file extension. */
+export const types = {
   ".html": "text/html; charset=utf-8",
   ".js": "text/javascript; charset=utf-8",
   ".css": "text/css; charset=utf-8",

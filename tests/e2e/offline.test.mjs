@@ -1,0 +1,189 @@
+// The browser edition's offline cache, with real service workers against a real local server: what the
+// first visit caches, offline loads, a build whose file does not match its digest, an update that
+// fetches only what changed, what the worker leaves to the network, the update button's web road, a
+// server that redirects the index page, and the Android client removing the worker of its old web view.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { launch } from "./browser.mjs";
+import { until } from "./grid.mjs";
+import { pageFolder } from "./serve.mjs";
+import { site } from "./site.mjs";
+import { assetNames, writeWorker } from "../../web/tools/worker-script.mjs";
+
+let browser;
+const folders = [];
+const servers = [];
+
+before(async () => {
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  for (const s of servers) await s.close();
+  for (const f of folders) rmSync(f, { recursive: true, force: true });
+});
+
+/** A copy of the built page folder that a test may change, with its cache name and digests. */
+function build() {
+  const folder = mkdtempSync(join(tmpdir(), "tovel-offline-"));
+  folders.push(folder);
+  cpSync(pageFolder, folder, { recursive: true });
+  return { folder, ...writeWorker(folder) };
+}
+
+async function serve(folder, options) {
+  const server = await site(folder, options);
+  servers.push(server);
+  return server;
+}
+
+/** A page in a fresh browser profile, with its errors, loads and confirm questions recorded. */
+async function visit(url, { workers = "allow", confirm = "accept" } = {}) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, serviceWorkers: workers });
+  const page = await context.newPage();
+  Object.assign(page, { errors: [], loads: 0, questions: [] });
+  page.on("pageerror", (e) => page.errors.push(e.message));
+  page.on("load", () => page.loads++);
+  page.on("dialog", (d) => {
+    page.questions.push(d.message());
+    return page.answer === "dismiss" ? d.dismiss() : d.accept();
+  });
+  page.answer = confirm;
+  await page.goto(url);
+  await started(page);
+  return page;
+}
+
+/** The page has started and shown its first page: the engine, the sample and the main module all ran. */
+async function started(page) {
+  await until(page, async () => !!document.querySelector("#back svg") && (await import("./app.js")).S.opened);
+}
+
+/** Waits until the page's registration has an activated worker. */
+function activated(page) {
+  return page.evaluate(async () => {
+    const worker = (await navigator.serviceWorker.ready).active;
+    if (worker.state !== "activated")
+      await new Promise((r) => worker.addEventListener("statechange", () => worker.state === "activated" && r()));
+  });
+}
+
+/** The origin's caches with the addresses each holds. */
+function caches(page) {
+  return page.evaluate(async () => {
+    const all = {};
+    for (const name of await self.caches.keys())
+      all[name] = (await (await self.caches.open(name)).keys()).map((r) => r.url).sort();
+    return all;
+  });
+}
+
+/** Runs the update button once and answers the toast it ends with. */
+async function pressUpdate(page) {
+  await page.click("#apps");
+  await page.click("#update");
+  await page.waitForFunction(() => !document.getElementById("update").disabled);
+  const note = await page.evaluate(() => !document.getElementById("toast").hidden && document.getElementById("toast").textContent);
+  await page.click("#close");
+  return note;
+}
+
+const addressesOf = (base) => assetNames.map((n) => base + n).sort();
+
+test("the first visit caches the 18 files under one cache, takes no control and does not reload; offline loads work", async () => {
+  const { folder, version } = build();
+  const server = await serve(folder);
+  const base = server.url + "/app/";
+  const page = await visit(base);
+  await activated(page);
+  assert.equal(assetNames.length, 18);
+  assert.match(version, /^tovel-[0-9a-f]{16}$/);
+  assert.deepEqual(await caches(page), { [version]: addressesOf(base) });
+  assert.equal(await page.evaluate(() => navigator.serviceWorker.controller), null);
+  assert.equal(page.loads, 1);
+
+  server.down = true;
+  for (const address of [base, base + "?from=share#adjust", base + "index.html", base + "index.html?x=1"]) {
+    await page.goto(address);
+    await started(page);
+    assert.equal(await page.title(), "Tovel · divo", address);
+  }
+  assert.deepEqual(page.errors, []);
+});
+
+test("a file that does not match its digest fails the new build's install; the previous cache stays in charge", async () => {
+  const first = build();
+  const server = await serve(first.folder);
+  const page = await visit(server.url + "/app/");
+  await activated(page);
+  const style = readFileSync(join(first.folder, "style.css"), "utf8");
+
+  // The next build lists a changed style sheet, but the server hands out other bytes.
+  appendFileSync(join(first.folder, "style.css"), "\n/* next build */\n");
+  const next = writeWorker(first.folder);
+  writeFileSync(join(first.folder, "style.css"), style + "\n/* tampered */\n");
+  assert.notEqual(next.version, first.version);
+  const outcome = await page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    const found = new Promise((r) => registration.addEventListener("updatefound", () => r(registration.installing)));
+    await registration.update();
+    const worker = await found;
+    await new Promise((r) => {
+      if (worker.state === "redundant") r();
+      worker.addEventListener("statechange", () => worker.state === "redundant" && r());
+    });
+    return { waiting: registration.waiting, active: registration.active.state };
+  });
+  assert.deepEqual(outcome, { waiting: null, active: "activated" });
+  assert.deepEqual(Object.keys(await caches(page)), [first.version]);
+
+  server.down = true;
+  await page.reload();
+  await started(page);
+  assert.equal(await page.evaluate(() => fetch("style.css").then((r) => r.text())), style);
+  assert.deepEqual(page.errors, []);
+});
+
+test("a new build that changes one file fetches only that file and takes over once the user agrees", async () => {
+  const { folder, version } = build();
+  const server = await serve(folder);
+  const base = server.url + "/app/";
+  const page = await visit(base, { confirm: "dismiss" });
+  await activated(page);
+  await page.reload();
+  await started(page);
+
+  // The style sheet also sits in the browser's HTTP cache from the first visit: the install must not
+  // take that old copy.
+  appendFileSync(join(folder, "style.css"), "\n/* next build */\n");
+  const next = writeWorker(folder);
+  server.log.length = 0;
+  // The page asks once the new build has installed; this time the user declines, and it keeps waiting.
+  const asked = page.waitForEvent("dialog");
+  await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+  await asked;
+  assert.ok(await page.evaluate(async () => !!(await navigator.serviceWorker.getRegistration()).waiting));
+  const fetched = server.log.filter((l) => !l.endsWith("/app/sw.js"));
+  assert.deepEqual(fetched, [`GET 127.0.0.1:${server.port} /app/style.css`]);
+
+  // The next check asks again; on OK the new build takes over and the page reloads once.
+  page.answer = "accept";
+  const reloaded = page.waitForEvent("load");
+  await page.click("#apps");
+  await page.click("#update");
+  await reloaded;
+  await started(page);
+  assert.deepEqual(page.questions, Array(2).fill("新版编辑器已准备好。请确认草稿已保存，立即更新？"));
+  await activated(page);
+  const held = await caches(page);
+  assert.deepEqual(Object.keys(held), [next.version]);
+  assert.notEqual(next.version, version);
+  assert.deepEqual(held[next.version], addressesOf(base));
+  server.down = true;
+  assert.match(await page.evaluate(() => fetch("style.css").then((r) => r.text())), /next build \*\/\n$/);
+  assert.equal(page.loads, 3);
+  assert.deepEqual(page.errors, []);
+});
