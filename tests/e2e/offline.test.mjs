@@ -91,6 +91,21 @@ async function pressUpdate(page) {
   return note;
 }
 
+/** Asks the registration to check for a new build and answers where that build's install ended. */
+function installNext(page) {
+  return page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    const found = new Promise((r) => registration.addEventListener("updatefound", () => r(registration.installing)));
+    await registration.update();
+    const worker = await found;
+    return new Promise((r) => {
+      const settled = () => worker.state !== "installing" && r(worker.state);
+      settled();
+      worker.addEventListener("statechange", settled);
+    });
+  });
+}
+
 const addressesOf = (base) => assetNames.map((n) => base + n).sort();
 
 test("the first visit caches the 18 files under one cache, takes no control and does not reload; offline loads work", async () => {
@@ -126,15 +141,9 @@ test("a file that does not match its digest fails the new build's install; the p
   const next = writeWorker(first.folder);
   writeFileSync(join(first.folder, "style.css"), style + "\n/* tampered */\n");
   assert.notEqual(next.version, first.version);
+  assert.equal(await installNext(page), "redundant");
   const outcome = await page.evaluate(async () => {
     const registration = await navigator.serviceWorker.getRegistration();
-    const found = new Promise((r) => registration.addEventListener("updatefound", () => r(registration.installing)));
-    await registration.update();
-    const worker = await found;
-    await new Promise((r) => {
-      if (worker.state === "redundant") r();
-      worker.addEventListener("statechange", () => worker.state === "redundant" && r());
-    });
     return { waiting: registration.waiting, active: registration.active.state };
   });
   assert.deepEqual(outcome, { waiting: null, active: "activated" });
@@ -163,7 +172,7 @@ test("a new build that changes one file fetches only that file and takes over on
   server.log.length = 0;
   // The page asks once the new build has installed; this time the user declines, and it keeps waiting.
   const asked = page.waitForEvent("dialog");
-  await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+  assert.equal(await installNext(page), "installed");
   await asked;
   assert.ok(await page.evaluate(async () => !!(await navigator.serviceWorker.getRegistration()).waiting));
   const fetched = server.log.filter((l) => !l.endsWith("/app/sw.js"));
@@ -185,5 +194,102 @@ test("a new build that changes one file fetches only that file and takes over on
   server.down = true;
   assert.match(await page.evaluate(() => fetch("style.css").then((r) => r.text())), /next build \*\/\n$/);
   assert.equal(page.loads, 3);
+  assert.deepEqual(page.errors, []);
+});
+
+test("the worker answers only GETs of its own origin inside its scope, of the listed files", async () => {
+  const { folder } = build();
+  const server = await serve(folder, { mounts: ["/", "/app/"] });
+  const page = await visit(server.url + "/app/");
+  await activated(page);
+  await page.reload();
+  await started(page);
+  server.log.length = 0;
+  const other = `http://localhost:${server.port}/app/style.css`;
+  await page.evaluate(async (other) => {
+    for (const [address, init] of [
+      ["style.css?v=2", {}], // from the cache
+      ["style.css", { method: "POST", body: "x" }],
+      ["style.css", { method: "HEAD" }],
+      [other, {}],
+      ["/style.css", {}], // outside the scope
+      ["unlisted.txt", {}],
+    ])
+      await fetch(address, init);
+  }, other);
+  const host = `127.0.0.1:${server.port}`;
+  assert.deepEqual(server.log, [
+    `POST ${host} /app/style.css`,
+    `HEAD ${host} /app/style.css`,
+    `GET localhost:${server.port} /app/style.css`,
+    `GET ${host} /style.css`,
+    `GET ${host} /app/unlisted.txt`,
+  ]);
+});
+
+test("the update button's web road: busy while it checks, newest, no network, no worker", async () => {
+  const { folder } = build();
+  const server = await serve(folder);
+  const page = await visit(server.url + "/app/");
+  await activated(page);
+
+  // While the check runs the button is busy, also in the dialog opened again, and no second check starts.
+  const release = server.hold("/app/sw.js");
+  server.log.length = 0;
+  await page.click("#apps");
+  await page.click("#update");
+  const busy = () => page.$eval("#update", (b) => [b.textContent, b.disabled]);
+  assert.deepEqual(await busy(), ["检查中…", true]);
+  await page.click("#close");
+  await page.click("#apps");
+  assert.deepEqual(await busy(), ["检查中…", true]);
+  await page.$eval("#update", (b) => b.click());
+  release();
+  await page.waitForFunction(() => !document.getElementById("update").disabled);
+  assert.deepEqual(await busy(), ["检查更新", false]);
+  assert.equal(await page.textContent("#toast"), "编辑器已是最新版本");
+  assert.equal(server.log.filter((l) => l.endsWith("/app/sw.js")).length, 1);
+  await page.click("#close");
+
+  server.down = true;
+  assert.equal(await pressUpdate(page), "更新检查失败，请稍后重试");
+  server.down = false;
+
+  const blocked = await visit(server.url + "/app/", { workers: "block" });
+  assert.equal(await pressUpdate(blocked), "请联网刷新页面获取更新");
+  assert.deepEqual([...page.errors, ...blocked.errors], []);
+});
+
+test("behind a server that redirects the index page to its folder, the cached page still loads, online and offline", async () => {
+  const { folder } = build();
+  const server = await serve(folder, { redirectIndex: true });
+  const page = await visit(server.url + "/app/");
+  await activated(page);
+  assert.ok(server.log.includes(`GET 127.0.0.1:${server.port} /app/index.html`), "the install asked for the index page");
+  await page.reload();
+  await started(page);
+  assert.ok(await page.evaluate(() => !!navigator.serviceWorker.controller));
+  server.down = true;
+  await page.goto(server.url + "/app/index.html");
+  await started(page);
+  assert.deepEqual(page.errors, []);
+});
+
+test("the Android client's own editor removes the worker its old web view registered for the site, and keeps the site's storage", async () => {
+  const { folder, version } = build();
+  const server = await serve(folder, { mounts: ["/", "/_tovel/"] });
+  const page = await visit(server.url + "/");
+  await activated(page);
+  await page.evaluate(() => localStorage.setItem("tovel-test-mark", "kept"));
+
+  await page.addInitScript(() => {
+    Object.defineProperty(Navigator.prototype, "userAgent", { get: () => "Mozilla/5.0 (Linux; Android 14) Mobile" });
+    window.nativeBridge = { call: () => Promise.reject(new Error("not in this test")) };
+  });
+  await page.goto(server.url + "/_tovel/");
+  await started(page);
+  await until(page, async () => (await navigator.serviceWorker.getRegistrations()).length === 0);
+  assert.equal(await page.evaluate(() => localStorage.getItem("tovel-test-mark")), "kept");
+  assert.deepEqual(Object.keys(await caches(page)), [version]);
   assert.deepEqual(page.errors, []);
 });
