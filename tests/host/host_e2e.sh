@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Starts the real host (its test build) under Xvfb, twice: the page saves through Studio.Save with the
-# dialog answered by the test-only setting, the page's storage must survive the restart, and two
-# interrupts in a row must end the process with status 130.
+# Starts the real host (its test build) under Xvfb, three times: the page saves through Studio.Save with
+# the dialog answered by the test-only setting, the page's storage must survive the restart, and two
+# interrupts in a row must end the process with status 130; then the real page's update button must
+# take the native road with no offline worker registered.
 #   host_e2e.sh PATH/TO/tovel-test-host
 set -euo pipefail
 host=$(realpath "$1")
@@ -31,9 +32,9 @@ export DISPLAY=":$(cat "$work/display")"
 
 # Starts the host in its own session bus; the host's pid goes to $work/pid.
 start_host() {
-  local run=$1 answers=$2
+  local run=$1 answers=$2 path=${3:-/_test/} script=${4:-}
   rm -f "$work/pid"
-  TOVEL_TEST_START_PATH=/_test/ TOVEL_TEST_SAVE_ANSWERS="$answers" \
+  TOVEL_TEST_START_PATH="$path" TOVEL_TEST_SAVE_ANSWERS="$answers" TOVEL_TEST_PAGE_SCRIPT="$script" \
     dbus-run-session -- sh -c 'echo $$ > "$0"; exec "$1"' "$work/pid" "$host" >"$work/$run.log" 2>&1 &
   session_pid=$!
   for _ in $(seq 100); do [ -s "$work/pid" ] && break; sleep 0.05; done
@@ -107,5 +108,27 @@ assert second["previousLocal"] == first["local"], (second["previousLocal"], firs
 assert second["previousIndexed"] == first["indexed"], (second["previousIndexed"], first["indexed"])
 mode = stat.S_IMODE(os.stat(os.path.join(work, "out.png")).st_mode)
 assert mode == 0o644, oct(mode)
+PY
+# Run 3: the real page, driven by a test script: the about dialog's update button asks the host.
+start_host run3 "$work/report3.json" / "$(realpath "$(dirname "$0")")/about_road.js"
+wait_for_file "$work/report3.json"
+kill -INT "$host_pid"
+status=0; wait "$session_pid" || status=$?
+[ "$status" -eq 0 ] || fail "one interrupt should quit in order with 0, got $status"
+host_pid=""
+
+check "$work" <<'PY'
+import json, os, sys
+r = json.load(open(os.path.join(sys.argv[1], "report3.json")))
+expect = {
+  "caption": "Tovel客户端",
+  "busy": ["检查并校验更新…", True],
+  "after": ["检查更新", False],
+  "toast": "当前版本未启用更新",
+  "registerCalls": 0,
+  "registrations": 0,
+}
+for key, value in expect.items():
+  assert r.get(key) == value, f"{key}: {r.get(key)!r} != {value!r} ({r.get('error')})"
 PY
 echo "host end-to-end: ok"

@@ -221,6 +221,12 @@ WindowEntry* createWindow(GtkShell& shell, GtkApplication* app, WebKitWebContext
   webkit_user_content_manager_add_script(content, bridge);
   webkit_user_script_unref(bridge);
   if (shell.testHooks().reportPaint()) addPaintReporter(content);
+  if (const auto& test = shell.testHooks().pageScript(); !test.empty()) {
+    WebKitUserScript* user = webkit_user_script_new(test.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(content, user);
+    webkit_user_script_unref(user);
+  }
 
   WebKitSettings* viewSettings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(viewSettings, settings.developerTools);

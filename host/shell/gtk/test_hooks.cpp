@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace tovel::shell::gtk {
 
@@ -21,6 +23,13 @@ TestHooks::TestHooks() {
   }
   if (const char* path = std::getenv("TOVEL_TEST_START_PATH")) startPath_ = path;
   reportPaint_ = std::getenv("TOVEL_TEST_REPORT_PAINT") != nullptr;
+  if (const char* path = std::getenv("TOVEL_TEST_PAGE_SCRIPT"); path && *path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    pageScript_ = text.str();
+    if (!file) std::fprintf(stderr, "test page script %s could not be read\n", path);
+  }
 }
 
 std::optional<std::string> TestHooks::nextSaveAnswer(const SaveDialogOptions& options) const {

@@ -2,6 +2,8 @@
 //   TOVEL_TEST_SAVE_ANSWERS  answers of the save dialog in order, separated by "|"; an empty answer cancels
 //   TOVEL_TEST_START_PATH    the main window's start path instead of its own
 //   TOVEL_TEST_REPORT_PAINT  when set, prints "first-paint <unix time in ns>" on the page's first paint
+//   TOVEL_TEST_PAGE_SCRIPT   a script file placed in our own top frame before the page's scripts run, to
+//                            drive the real page from a test
 // In other builds every setting is empty and the hooks do nothing.
 #pragma once
 
@@ -22,6 +24,8 @@ class TestHooks {
   std::optional<std::string> nextSaveAnswer(const SaveDialogOptions& options) const;
   const std::string& startPath() const { return startPath_; }
   bool reportPaint() const { return reportPaint_; }
+  // The text of the test's page script; empty without one.
+  const std::string& pageScript() const { return pageScript_; }
 
  private:
   mutable std::mutex mutex_;
@@ -29,6 +33,7 @@ class TestHooks {
   mutable std::deque<std::string> saveAnswers_;
   std::string startPath_;
   bool reportPaint_ = false;
+  std::string pageScript_;
 };
 
 }  // namespace tovel::shell::gtk
