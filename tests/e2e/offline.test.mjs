@@ -108,7 +108,7 @@ function installNext(page) {
 
 const addressesOf = (base) => assetNames.map((n) => base + n).sort();
 
-test("the first visit caches the 18 files under one cache, takes no control and does not reload; offline loads work", async () => {
+test("the first visit caches the 18 files under one cache, takes no control and does not reload; offline the page and its manifest load", async () => {
   const { folder, version } = build();
   const server = await serve(folder);
   const base = server.url + "/app/";
@@ -120,7 +120,30 @@ test("the first visit caches the 18 files under one cache, takes no control and 
   assert.equal(await page.evaluate(() => navigator.serviceWorker.controller), null);
   assert.equal(page.loads, 1);
 
+  // The installable application: its manifest and three square icons of the sizes it names, from the cache.
   server.down = true;
+  await page.reload();
+  await started(page);
+  const manifest = await page.evaluate(async () => {
+    const answer = await (await fetch(document.querySelector("link[rel=manifest]").href)).json();
+    for (const icon of answer.icons) {
+      const picture = new Image();
+      picture.src = icon.src;
+      await picture.decode();
+      icon.drawn = `${picture.naturalWidth}x${picture.naturalHeight}`;
+    }
+    return answer;
+  });
+  assert.deepEqual(manifest, {
+    name: "Tovel · divo", short_name: "Tovel", display: "standalone", start_url: "./", scope: "./",
+    theme_color: "#fbfaf7", background_color: "#fbfaf7",
+    icons: [
+      { src: "./icon-192.png", type: "image/png", sizes: "192x192", drawn: "192x192" },
+      { src: "./icon-512.png", type: "image/png", sizes: "512x512", drawn: "512x512" },
+      { src: "./icon.png", type: "image/png", sizes: "1024x1024", drawn: "1024x1024" },
+    ],
+  });
+
   for (const address of [base, base + "?from=share#adjust", base + "index.html", base + "index.html?x=1"]) {
     await page.goto(address);
     await started(page);
