@@ -1,7 +1,8 @@
 // Taking in a chosen picture file: it becomes the source of a new work, converted afresh at width 52
 // with the default options and the whole picture as the crop.
 import { $, S, toast, engine } from "../work/frame.js";
-import { useOptions, sections, sourceChanged } from "../adjust/panel.js";
+import { sourceChanged } from "../work/changes.js";
+import { useOptions, useSize, sections } from "../adjust/panel.js";
 import { generate } from "./generate.js";
 
 let loads = 0;
@@ -24,7 +25,7 @@ export async function takePicture(file) {
   S.area = [0, 0, 1, 1];
   S.step = "adjust";
   useOptions({});
-  $("size").value = "52";
+  useSize("52");
   sections("size");
   sourceChanged();
   generate(true);

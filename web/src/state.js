@@ -31,8 +31,6 @@ function initial(source) {
     area: [0, 0, 1, 1],
     applied: null,
     pending: null,
-    job: 0,
-    worker: null,
     page: "home",
     step: "adjust",
     wid: newId(),
