@@ -2,6 +2,7 @@
 // states, the figures at its head, the scheduled re-conversion, the sections, the bare panel and the
 // comparison of picture and pattern.
 import { $, all, S, press, level, isNarrow, measure, hooks, palettes, measureWord, materialWord } from "../work/frame.js";
+import { useCrop } from "../work/changes.js";
 import { boardCount } from "../edit/history.js";
 import { validCap, validWidth } from "../convert/request.js";
 import { controls, switches, sliders, withDefaults, panelStates, sizeCaption, pickLevel, resetOptions } from "./options.js";
@@ -178,7 +179,7 @@ function split() {
   $("work").style.setProperty("--split", `${$("split").value}%`);
 }
 
-// The palette choice holds every table until the craft switch fills it for its craft.
+// An empty palette choice gets every table; the craft switch (setMode) fills it anew for its craft.
 function fillBrands() {
   const select = $("brand");
   if (select.options.length) return;
@@ -213,7 +214,7 @@ export function initPanel() {
     });
   $("reset").addEventListener("click", () => {
     useOptions(resetOptions(optionValues()));
-    S.area = [0, 0, 1, 1];
+    useCrop([0, 0, 1, 1]);
     drawRaw();
     live();
   });

@@ -1,5 +1,5 @@
-// Operations the frame calls but later parts of the page own. Each part fills its hooks with provide();
-// until then a hook does what its default below does (most do nothing).
+// Operations the page frame calls that the page's areas own. An area fills its hooks with provide(); a
+// hook nobody filled does what its default below does (most do nothing).
 import { toast } from "./dom.js";
 import { S } from "./state.js";
 

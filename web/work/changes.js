@@ -194,7 +194,21 @@ export function historyMove(from, to) {
 export const undo = () => historyMove(S.undo, S.redo);
 export const redo = () => historyMove(S.redo, S.undo);
 
-/** Announces that the source picture, its name or its crop changed (after they were set). */
+/** Sets the source picture (none: null) and, for a picture file, its name (else null). */
+export function useSource(source, src) {
+  S.source = source;
+  S.src = src;
+}
+
+/** Sets the crop of the source picture: [left, top, width, height] as fractions of the picture. */
+export function useCrop(area) {
+  S.area = area;
+}
+
+/**
+ * Announces that the source picture, its name or its crop changed. Called once they are set and the
+ * panel shows the work's settings, so that the previews it starts use them.
+ */
 export function sourceChanged() {
   announce("source");
 }
