@@ -40,7 +40,7 @@ export function useSettings({ options, craft, brand, size }) {
   useOptions(options);
   hooks.setMode(craft);
   $("brand").value = brand;
-  $("size").value = size;
+  useSize(size);
 }
 
 /** Sets the width field's text. */
@@ -73,7 +73,7 @@ export function cancelPending() {
   S.pending = null;
 }
 
-/** Brings captions, pressed and disabled states up to date, then schedules a conversion after `wait` ms. */
+/** Brings captions, pressed and disabled states up to date, then schedules `hooks.generate()` after `wait` ms. */
 export function live(wait = 0) {
   labels();
   cancelPending();
