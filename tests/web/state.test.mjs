@@ -3,6 +3,7 @@ import assert from "node:assert/strict";
 import { emptyHooks, hooks, provide } from "../../web/src/hooks.js";
 import { newId } from "../../web/src/ids.js";
 import { resetState, S } from "../../web/src/state.js";
+import { createRunner } from "../../web/convert/run.js";
 
 test("newId is the time in base 36 and up to six base-36 digits of the fraction", () => {
   assert.equal(newId(1700000000000, 0.5), (1700000000000).toString(36) + "i");
@@ -23,9 +24,11 @@ test("the open work starts with its initial values", () => {
   const want = {
     w: 29, h: 29, brand: "MARD 221 · 通用", craft: 0, mode: 0, name: "草莓兔兔", ink: 0, dirty: false,
     tool: "Pencil", brush: 1, beads: true, pixel: false, real: false, zoom: 1, panX: 0, panY: 0, unit: 1,
-    src: null, job: 0, page: "home", step: "adjust", imageId: "", restoring: 0, at: 0, hue: -1, opened: false,
+    src: null, page: "home", step: "adjust", imageId: "", restoring: 0, at: 0, hue: -1, opened: false,
   };
   for (const [k, v] of Object.entries(want)) assert.equal(S[k], v, k);
+  // The conversion counter is the runner's.
+  assert.equal(createRunner({ spawn: () => null, convertHere: () => [] }).current(), 0, "job");
   assert.deepEqual(S.area, [0, 0, 1, 1]);
   assert.deepEqual(S.spec, { diameter: 2.6, pitch: 2.8, plate: 52 });
   assert.deepEqual([S.undo, S.redo, S.counts], [[], [], []]);

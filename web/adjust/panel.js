@@ -1,9 +1,11 @@
-// The adjust panel: options in and out of its controls, captions and states, the live re-conversion,
-// the sections, the bare panel and the comparison of picture and pattern.
-import { $, all, S, press, level, isNarrow, measure } from "../work/frame.js";
-import { generate, dropMeans, scout } from "../convert/generate.js";
-import { controls, switches, sliders, withDefaults, panelStates, sizeCaption, sizeCards, looks, levels, pickLevel,
-  resetOptions } from "./options.js";
+// The adjust panel: the only reader and writer of its controls. Options in and out of them, captions and
+// states, the figures at its head, the scheduled re-conversion, the sections, the bare panel and the
+// comparison of picture and pattern.
+import { $, all, S, press, level, isNarrow, measure, hooks, palettes, measureWord, materialWord } from "../work/frame.js";
+import { useCrop } from "../work/changes.js";
+import { boardCount } from "../edit/history.js";
+import { validCap, validWidth } from "../convert/request.js";
+import { controls, switches, sliders, withDefaults, panelStates, sizeCaption, pickLevel, resetOptions } from "./options.js";
 
 let bare = null;
 
@@ -28,11 +30,54 @@ export function settings() {
   return { options: optionValues(), area: S.area, size: $("size").value };
 }
 
-/** Brings captions, pressed and disabled states up to date, then schedules a conversion after `wait` ms. */
+/** The palette key and the craft selected in the panel. */
+export function selection() {
+  return { brand: $("brand").value, craft: Number($("craft").value) };
+}
+
+/** Puts an undo frame's options, craft, palette key and width text into the panel. */
+export function useSettings({ options, craft, brand, size }) {
+  useOptions(options);
+  hooks.setMode(craft);
+  $("brand").value = brand;
+  useSize(size);
+}
+
+/** Sets the width field's text. */
+export function useSize(text) {
+  $("size").value = text;
+}
+
+/**
+ * True when the colour cap and the width allow a conversion. The first invalid field, the cap before the
+ * width, shows its validity message; an empty width answers false without one.
+ */
+export function fieldsReady() {
+  const cap = $("maxColors");
+  const size = $("size");
+  if (!validCap(cap.value) || !cap.checkValidity()) {
+    cap.reportValidity();
+    return false;
+  }
+  if (size.value.trim() === "") return false;
+  if (!validWidth(size.value) || !size.checkValidity()) {
+    size.reportValidity();
+    return false;
+  }
+  return true;
+}
+
+/** Cancels the scheduled re-conversion. */
+export function cancelPending() {
+  clearTimeout(S.pending);
+  S.pending = null;
+}
+
+/** Brings captions, pressed and disabled states up to date, then schedules `hooks.generate()` after `wait` ms. */
 export function live(wait = 0) {
   labels();
-  clearTimeout(S.pending);
-  S.pending = setTimeout(() => generate(false), wait);
+  cancelPending();
+  S.pending = setTimeout(() => hooks.generate(false), wait);
 }
 
 /** Captions, pressed and disabled states of the panel. */
@@ -65,6 +110,24 @@ export function labels() {
   });
 }
 
+/** The size note beside the width field: the grid's width and height. */
+export function showSize() {
+  const dims = $("dims");
+  if (dims) dims.textContent = `${S.w} × ${S.h} 格`;
+}
+
+/** The figures at the panel's head: beads with the craft's words, colours and boards. */
+export function showFigures(beads) {
+  const fig = (id, text) => {
+    const el = $(id);
+    if (el) el.textContent = text;
+  };
+  fig("statUnit", measureWord(S.craft) + materialWord(S.craft));
+  fig("statBeads", String(beads));
+  fig("statColors", String(S.counts.length));
+  fig("statBoards", String(boardCount(S.w, S.h, S.spec.plate)));
+}
+
 /** Selects the panel section id ("size", "style", "color" or "more"). */
 export function sections(id) {
   $("adjust").dataset.section = id;
@@ -78,8 +141,8 @@ export function foldMore() {
   $("more").open = isNarrow() || !S.source;
 }
 
-/** Adapts the panel to the presence or absence of a source picture. */
-export function sourceChanged() {
+/** Adapts the panel to the presence or absence of a source picture, redraws its captions and the picture. */
+export function adaptToSource() {
   const has = !!S.source;
   if (bare !== null && bare === has) foldMore();
   bare = !has;
@@ -88,10 +151,8 @@ export function sourceChanged() {
   $("work").classList.toggle("bare", !has);
   $("pictureRow").hidden = !S.src;
   if (S.page === "adjust") $("tip").textContent = has ? "左边原图，右边图纸，拖动中线对比" : "";
-  dropMeans();
   labels();
   drawRaw();
-  scout();
 }
 
 /** Draws the crop of the source picture for the comparison. */
@@ -116,6 +177,14 @@ export function drawRaw() {
 
 function split() {
   $("work").style.setProperty("--split", `${$("split").value}%`);
+}
+
+// An empty palette choice gets every table; the craft switch (setMode) fills it anew for its craft.
+function fillBrands() {
+  const select = $("brand");
+  if (select.options.length) return;
+  for (const key of Object.keys(palettes())) select.add(new Option(key, key));
+  select.value = S.brand;
 }
 
 /** Wires the panel's controls. */
@@ -145,7 +214,7 @@ export function initPanel() {
     });
   $("reset").addEventListener("click", () => {
     useOptions(resetOptions(optionValues()));
-    S.area = [0, 0, 1, 1];
+    useCrop([0, 0, 1, 1]);
     drawRaw();
     live();
   });
@@ -156,6 +225,5 @@ export function initPanel() {
   sl.addEventListener("pointerdown", (e) => e.stopPropagation());
   sections("size");
   split();
+  fillBrands();
 }
-
-export { sizeCards, looks, levels };

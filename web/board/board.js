@@ -1,11 +1,10 @@
 // The board view on the page: placing, zooming and panning the plane, full repaints and single cells,
 // the look select, real size and the screen calibration.
-import { $, S, toast, dialog, close, press, isNarrow, write } from "../work/frame.js";
+import { $, S, toast, dialog, close, press, isNarrow, hooks, zoneKey } from "../work/frame.js";
 import { insets as marginsFor, shownArea, layout, zoomLabel, zoomed, gridPixels, readCalibration, defaultCalibration,
   calibrationTop, beadRatio } from "./view.js";
 import { spriteCache, beadSprite } from "./sprites.js";
 import { paintWhole, drawCellOn, paintAssembly } from "./paint.js";
-import { zoneKey } from "../work/frame.js";
 
 export { beadSprite };
 export { dark } from "./view.js";
@@ -76,6 +75,13 @@ export function resetView() {
   S.panY = 0;
   place();
   if (S.cells) paint();
+}
+
+/** Moves the board by dx, dy view pixels. */
+export function pan(dx, dy) {
+  S.panX += dx;
+  S.panY += dy;
+  place();
 }
 
 /** Multiplies the zoom by f about the centre of the free area; a zoom step leaves real size without a jump. */
@@ -163,7 +169,7 @@ export function calibrate() {
     $("rulerLine").style.width = `${slider.value}px`;
   });
   $("rulerOK").addEventListener("click", () => {
-    write(scaleKey, Number(slider.value));
+    hooks.write(scaleKey, Number(slider.value));
     close();
     startReal();
   });

@@ -1,5 +1,5 @@
 // Painting the board canvas: the whole grid cell by cell from cached sprites, and on the make page the
-// one board being assembled with its rules, beads and dots.
+// one board being assembled with its rules, beads and dots; small pictures of a grid, a pixel a cell.
 import { boardPixels } from "./view.js";
 
 /** Clears cell i's square and draws its sprite. */
@@ -85,4 +85,19 @@ export function paintAssembly(canvas, { cells, w, area, hue, done, bead }) {
     }
   }
   return px;
+}
+
+/** Draws cells one pixel per cell onto a canvas in the colours of palette `pal`, empty cells transparent. */
+export function mini(canvas, cells, w, h, pal) {
+  canvas.width = w;
+  canvas.height = h;
+  const g = canvas.getContext("2d");
+  const img = g.createImageData(w, h);
+  for (let i = 0; i < w * h; i++) {
+    const id = cells[i];
+    if (id < 0 || !pal[id]) continue;
+    const v = parseInt(pal[id][1].slice(1), 16);
+    img.data.set([(v >> 16) & 255, (v >> 8) & 255, v & 255, 255], i * 4);
+  }
+  g.putImageData(img, 0, 0);
 }

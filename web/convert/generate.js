@@ -1,13 +1,12 @@
 // Converting the open work's source picture: the target, building requests, the conversion run with job
-// control and its undo step, and the look and level previews.
-import { $, all, S, toast, palettes, engine, touched, mini, opening } from "../work/frame.js";
-import { optionValues, settings, labels } from "../adjust/panel.js";
-import { frame, undo, choose, refresh } from "../edit/editor.js";
-import { drawTray, updateInk } from "../tray/tray.js";
-import { resetView } from "../board/board.js";
-import { planTarget, buildRequest, validCap, validWidth } from "./request.js";
+// control and its undo step, the installed answer, and the look and level previews.
+import { $, all, S, toast, palettes, engine, opening } from "../work/frame.js";
+import { install, frame, undo, touched } from "../work/changes.js";
+import { optionValues, settings, selection, fieldsReady, cancelPending } from "../adjust/panel.js";
+import { planTarget, buildRequest, validWidth } from "./request.js";
 import { createRunner, createPreviews } from "./run.js";
 import { looks, levels } from "../adjust/options.js";
+import { mini } from "../board/paint.js";
 
 const engineScript = "engine.js";
 const spawn = () => new Worker(engineScript);
@@ -31,7 +30,7 @@ export function dropMeans() {
 
 /** Advances the job counter without a conversion: a running answer turns stale. */
 export function bumpJob() {
-  S.job = runner.bump();
+  runner.bump();
 }
 
 /**
@@ -46,10 +45,10 @@ export function endConversion() {
   bumpJob();
 }
 
-/** Cancels the scheduled re-conversion. */
-export function cancelPending() {
-  clearTimeout(S.pending);
-  S.pending = null;
+/** A history step: the scheduled re-conversion is cancelled and a running one's answer turns stale. */
+export function overtake() {
+  cancelPending();
+  bumpJob();
 }
 
 function picSize() {
@@ -66,16 +65,9 @@ export function target() {
 function plan() {
   if (!S.source) return null;
   const [picW, picH] = picSize();
-  return planTarget({
-    palette: palettes()[$("brand").value],
-    limit: $("limit").value,
-    width: $("size").value,
-    area: S.area,
-    picW,
-    picH,
-    craft: Number($("craft").value),
-    ratio: $("ratio").value,
-  });
+  const { options, size } = settings();
+  const { brand, craft } = selection();
+  return planTarget({ palette: palettes()[brand], limit: options.limit, width: size, area: S.area, picW, picH, craft, ratio: options.ratio });
 }
 
 function drawer(smooth) {
@@ -116,32 +108,18 @@ export function convertInput(W, H, palette, allow, method, pick) {
 /** Converts the source picture with the panel's settings and installs the answer. */
 export function generate(fresh = false) {
   cancelPending();
-  if (!S.source) return;
-  const cap = $("maxColors");
-  const size = $("size");
-  if (!validCap(cap.value) || !cap.checkValidity()) {
-    cap.reportValidity();
-    return;
-  }
-  if (size.value.trim() === "") return;
-  if (!validWidth(size.value) || !size.checkValidity()) {
-    size.reportValidity();
-    return;
-  }
+  if (!S.source || !fieldsReady()) return;
   const t = plan();
   if (!t || t.refused) {
     if (t) toast(t.refused);
     return;
   }
-  const brand = $("brand").value;
+  const { brand, craft } = selection();
   const step = !fresh && (S.dirty || touched()) ? { ...frame(), ...pick(S.applied) } : null;
-  const request = convertInput(t.W, t.H, t.palette, t.allow, $("method").value);
-  const craft = Number($("craft").value);
+  const request = convertInput(t.W, t.H, t.palette, t.allow, optionValues().method);
   const made = settings();
   if (fresh) freshOwed = true;
-  S.job = runner.start(request, (cells) => install({ cells, W: t.W, H: t.H, brand, craft, made, step, allow: t.allow }));
-  // The runner may have installed at once (no workers); keep the counter in step either way.
-  S.job = runner.current();
+  runner.start(request, (cells) => land({ cells, W: t.W, H: t.H, brand, craft, made, step, allow: t.allow }));
 }
 
 function pick(applied) {
@@ -149,35 +127,15 @@ function pick(applied) {
   return { options: applied.options, area: applied.area, size: applied.size };
 }
 
-function install({ cells, W, H, brand, craft, made, step, allow }) {
+// Installs a conversion's answer: a fresh one starts a new work, another keeps the work and its history.
+function land({ cells, W, H, brand, craft, made, step, allow }) {
   const fresh = freshOwed;
-  if (fresh) {
-    S.undo.length = 0;
-    S.redo.length = 0;
-  }
-  if (step && !fresh) {
-    S.undo.push(step);
-    S.redo.length = 0;
-    toast("按新设置重做了，手改和进度没有带过来", "找回", () => undo());
-  }
-  S.zoneDone = {};
-  S.finished = new Set();
-  S.at = 0;
-  S.hue = -1;
-  const resized = W !== S.w || H !== S.h || !S.cells;
-  Object.assign(S, { w: W, h: H, brand, pal: palettes()[brand], cells: Int16Array.from(cells), craft, applied: made, dirty: false });
-  if (fresh) {
-    freshOwed = false;
-    S.name = S.src || "草莓兔兔";
-    choose("Pencil");
-  }
-  if (resized || fresh) resetView();
-  S.ink = 0;
-  refresh();
-  S.ink = S.counts.length ? S.counts[0][0] : allow[0];
-  drawTray();
-  updateInk();
-  labels();
+  freshOwed = false;
+  // The notice goes up before the grid goes in, so that a failed save during the refresh replaces it.
+  if (step && !fresh) toast("按新设置重做了，手改和进度没有带过来", "找回", () => undo());
+  const grid = { w: W, h: H, brand, cells, craft, dirty: false, zoneDone: {}, finished: new Set(), at: 0, hue: -1 };
+  if (fresh) grid.name = S.src || "草莓兔兔";
+  install(grid, { cause: "conversion", fresh, clear: fresh, step: fresh ? null : step, applied: made, emptyInk: allow[0] });
   if (S.page === "home" && !S.opened) opening();
   if (S.page === "adjust") scout();
 }
@@ -188,15 +146,15 @@ export function scout() {
   for (const el of all("#levels .count")) el.textContent = "";
   if (S.page !== "adjust" || !S.source || !S.cells || S.w * S.h > 60000) return;
   // A width the conversion would refuse (empty while typing, say) has no previews either.
-  if (!validWidth($("size").value)) return;
+  if (!validWidth(settings().size)) return;
   const t = target();
   if (!t) return;
   const { W, H, palette, allow } = t;
-  const method = $("method").value;
+  const method = optionValues().method;
   const jobs = looks.map((look) => ({ kind: "look", key: look, request: convertInput(W, H, palette, allow, look) }));
   if (method !== "raw")
     for (const lv of levels) jobs.push({ kind: "level", key: lv, request: convertInput(W, H, palette, allow, method, lv) });
-  const brand = $("brand").value;
+  const pal = palettes()[selection().brand];
   previews.run(
     jobs.map((j) => j.request),
     (i, cells) => {
@@ -208,7 +166,7 @@ export function scout() {
         const part = new Int16Array(n * n);
         for (let y = 0; y < n; y++) for (let x = 0; x < n; x++) part[y * n + x] = cells[(y0 + y) * W + x0 + x];
         const canvas = $("looks").querySelector(`[data-look="${j.key}"] canvas`);
-        mini(canvas, part, n, n, brand);
+        mini(canvas, part, n, n, pal);
       } else {
         const set = new Set();
         for (const v of cells) if (v >= 0) set.add(v);

@@ -1,7 +1,8 @@
 // Taking in a chosen picture file: it becomes the source of a new work, converted afresh at width 52
 // with the default options and the whole picture as the crop.
 import { $, S, toast, engine } from "../work/frame.js";
-import { useOptions, sections, sourceChanged } from "../adjust/panel.js";
+import { useSource, useCrop, sourceChanged } from "../work/changes.js";
+import { useOptions, useSize, sections } from "../adjust/panel.js";
 import { generate } from "./generate.js";
 
 let loads = 0;
@@ -19,12 +20,11 @@ export async function takePicture(file) {
   // Building the request samples the picture with the page's own engine, which may still be starting.
   await Promise.resolve(engine().engineReady).catch(() => {});
   if (mine !== loads) return;
-  S.source = picture;
-  S.src = file.name || "图片";
-  S.area = [0, 0, 1, 1];
+  useSource(picture, file.name || "图片");
+  useCrop([0, 0, 1, 1]);
   S.step = "adjust";
   useOptions({});
-  $("size").value = "52";
+  useSize("52");
   sections("size");
   sourceChanged();
   generate(true);

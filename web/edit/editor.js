@@ -1,19 +1,10 @@
-// The editor: the after-change refresh, undo frames, the tools, pointers and keys over the board.
-import { $, all, S, press, hooks, palettes, measureWord, materialWord, heading, exportPreview, pickHue } from "../work/frame.js";
-import { drawTray, updateInk, renderHint, select } from "../tray/tray.js";
-import { optionValues, useOptions, settings, drawRaw, labels } from "../adjust/panel.js";
-import { cancelPending, bumpJob, scout } from "../convert/generate.js";
-import { countColors, pushCheckpoint, moveFrame, invalidateProgress, boardCount } from "./history.js";
+// The editor: the painting tools, pointers and keys over the board, the mirror, undo and redo controls.
+import { $, all, S, hooks } from "../work/frame.js";
+import { checkpoint, refresh, takeBack, undo, redo } from "../work/changes.js";
+import { select } from "../tray/tray.js";
+import { choose } from "./rail.js";
 import { paintLine, floodFill, mirrorRows, cellAt } from "./tools.js";
-import { paint, drawCell, place, scale, resetView, grid } from "../board/board.js";
-
-export const tools = [
-  ["Pencil", "画笔"],
-  ["Eraser", "橡皮"],
-  ["Pipette", "吸色"],
-  ["PaintBucket", "填充"],
-  ["Hand", "移动"],
-];
+import { drawCell, pan, scale, grid } from "../board/board.js";
 
 const contacts = new Map();
 let last = null;
@@ -26,118 +17,10 @@ let strokeRedo = [];
 /** True while a pencil or eraser stroke runs (the page-hide handler saves then). */
 export let stroke = false;
 
-/** The after-change hub every change of the grid, palette, name or board specification ends in. */
-export function refresh(redraw = true, changed = false) {
-  const top = S.undo[S.undo.length - 1];
-  if (changed && S.dirty && top && top.brand === S.brand && top.cells.length === S.cells.length && top.w === S.w) {
-    invalidateProgress({ cells: S.cells, before: top.cells, w: S.w, plate: S.spec.plate, zoneDone: S.zoneDone, finished: S.finished });
-  }
-  if (redraw) paint();
+/** Every undo control is disabled while there is nothing to undo, every redo control likewise. */
+export function historyButtons() {
   for (const b of all(".undo")) b.disabled = S.undo.length === 0;
   for (const b of all(".redo")) b.disabled = S.redo.length === 0;
-  $("title").title = S.name;
-  const dims = $("dims");
-  if (dims) dims.textContent = `${S.w} × ${S.h} 格`;
-  const { counts, beads } = countColors(S.cells);
-  S.counts = counts;
-  const fig = (id, text) => {
-    const el = $(id);
-    if (el) el.textContent = text;
-  };
-  fig("statUnit", measureWord(S.craft) + materialWord(S.craft));
-  fig("statBeads", String(beads));
-  fig("statColors", String(counts.length));
-  fig("trayTitle", `${counts.length} 种颜色`);
-  fig("statBoards", String(boardCount(S.w, S.h, S.spec.plate)));
-  heading();
-  hooks.persist();
-  drawTray();
-  updateInk();
-  if (S.page === "retouch") renderHint();
-  else if (S.page === "prep") hooks.renderPrep();
-  else if (S.page === "make") hooks.renderMake();
-  else if (S.page === "export") exportPreview();
-}
-
-/** The editing state of this moment. */
-export function frame() {
-  return {
-    zoneDone: { ...S.zoneDone },
-    cells: Int16Array.from(S.cells),
-    brand: S.brand,
-    ink: S.ink,
-    finished: [...S.finished],
-    w: S.w,
-    h: S.h,
-    craft: S.craft,
-    dirty: S.dirty,
-    options: optionValues(),
-    area: S.area,
-    size: $("size").value,
-  };
-}
-
-/** Installs an undo frame. */
-export function useFrame(f) {
-  const resized = f.w !== S.w || f.h !== S.h || JSON.stringify(f.area) !== JSON.stringify(S.area);
-  Object.assign(S, {
-    zoneDone: { ...f.zoneDone },
-    cells: Int16Array.from(f.cells),
-    brand: f.brand,
-    ink: f.ink,
-    w: f.w,
-    h: f.h,
-    craft: f.craft,
-    dirty: f.dirty,
-    area: f.area,
-  });
-  S.pal = palettes()[f.brand];
-  S.finished = new Set(f.finished);
-  S.hue = -1;
-  useOptions(f.options);
-  hooks.setMode(f.craft);
-  $("brand").value = f.brand;
-  $("size").value = f.size;
-  S.applied = settings();
-  if (resized) {
-    resetView();
-    drawRaw();
-  }
-  labels();
-}
-
-/** Records the state before an edit; more than 40 frames drop the oldest. */
-export function checkpoint() {
-  pushCheckpoint(S.undo, frame());
-  S.redo.length = 0;
-  S.dirty = true;
-}
-
-/** One step of undo (undo → redo) or redo (redo → undo). */
-export function historyMove(from, to) {
-  if (!from.length) return;
-  cancelPending();
-  bumpJob();
-  useFrame(moveFrame(from, to, frame()));
-  refresh();
-  if (S.page === "adjust") scout();
-}
-
-export const undo = () => historyMove(S.undo, S.redo);
-export const redo = () => historyMove(S.redo, S.undo);
-
-/** Activates tool k. */
-export function choose(k) {
-  S.tool = k;
-  for (const b of all("#rail [data-tool]")) press(b, b.dataset.tool === k);
-  $("work").dataset.tool = k;
-  $("stage").classList.toggle("hand", k === "Hand");
-}
-
-/** Sets the brush side. */
-export function setBrush(n) {
-  S.brush = n;
-  for (const b of all("#strip [data-brush]")) press(b, Number(b.dataset.brush) === n);
 }
 
 /** Flood fill from cell i with the ink. */
@@ -182,12 +65,9 @@ function down(e) {
     travel = 99;
     if (stroke) {
       // A second finger cancels the stroke: its checkpoint's frame goes back in without reaching redo.
-      const f = S.undo.pop();
       stroke = false;
       last = null;
-      useFrame(f);
-      S.redo.push(...strokeRedo);
-      refresh();
+      takeBack(strokeRedo);
     }
     moving = true;
     return;
@@ -232,9 +112,7 @@ function move(e) {
     const dx = e.clientX - before.clientX;
     const dy = e.clientY - before.clientY;
     travel += Math.abs(dx) + Math.abs(dy);
-    S.panX += dx;
-    S.panY += dy;
-    place();
+    pan(dx, dy);
     return;
   }
   const p = point(e);
@@ -250,7 +128,7 @@ function up(e, cancelled) {
     if (p) {
       const { bx, by } = grid();
       const id = S.cells[(by + p[1]) * S.w + bx + p[0]];
-      if (id >= 0) pickHue(id);
+      if (id >= 0) hooks.pickHue(id);
     }
   }
   if (!contacts.size) moving = false;
@@ -266,14 +144,8 @@ function keys(e) {
   if (b && !b.disabled) b.click();
 }
 
-/** Wires the rail, the brush strip, the pointer and the keys. */
+/** Wires the mirror, the undo and redo controls, the pointer and the keys. */
 export function initEditor() {
-  for (const b of all("#rail [data-tool]")) b.addEventListener("click", () => choose(b.dataset.tool));
-  for (const b of all("#strip [data-brush]"))
-    b.addEventListener("click", () => {
-      setBrush(Number(b.dataset.brush));
-      if (S.tool !== "Eraser") choose("Pencil");
-    });
   $("mirror").addEventListener("click", () => S.cells && mirror());
   for (const b of all(".undo")) b.addEventListener("click", undo);
   for (const b of all(".redo")) b.addEventListener("click", redo);
@@ -289,6 +161,4 @@ export function initEditor() {
     if (S.page === "retouch") $("tip").textContent = "";
   });
   document.addEventListener("keydown", keys);
-  choose("Pencil");
-  setBrush(1);
 }

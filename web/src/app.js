@@ -1,5 +1,5 @@
-// The page's main module. Its exports are the page-wide helpers and state, for the later parts and for
-// a console.
+// The page's main module. Its exports are the page-wide helpers and state, for code loaded beside it and
+// for a console.
 import "./parts.js";
 import { start } from "./startup.js";
 

@@ -65,6 +65,11 @@ export function heading() {
   $("saved").textContent = status;
 }
 
+/** Gives the header's title the work's name as its tooltip. */
+export function nameTip() {
+  $("title").title = S.name;
+}
+
 /** The first display after start-up. */
 export function opening() {
   S.opened = true;

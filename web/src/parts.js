@@ -1,5 +1,6 @@
-// The modules of the page's later parts, imported for their effects: each fills its hooks with provide()
-// and registers its wiring with onWire(). Add one import per module.
-import "../work/index.js";
+// The page's areas, imported for their effects: each fills its hooks with provide(), subscribes to the
+// open work's announcements (web/work/changes.js) and registers its start-up wiring with onWire().
+// One import per module.
+import "../work/wiring.js";
 import "../about/index.js";
 import "../offline/index.js";

@@ -31,8 +31,6 @@ function initial(source) {
     area: [0, 0, 1, 1],
     applied: null,
     pending: null,
-    job: 0,
-    worker: null,
     page: "home",
     step: "adjust",
     wid: newId(),
@@ -44,7 +42,7 @@ function initial(source) {
     at: 0,
     hue: -1,
     opened: false,
-    // The save status shown under the title; the working-copy code replaces it.
+    // The save status shown under the title.
     savedNote: "图片仅在本机处理",
   };
 }

@@ -1,7 +1,8 @@
 // The retouch page's colour controls: the tray, the picker, the whole-colour swap and the merge hint.
-import { $, all, S, press, toast, dialog, close, isNarrow, measureWord, strays, inventory, lab } from "../work/frame.js";
+import { $, all, S, press, toast, dialog, close, isNarrow, measureWord, strays, hooks, lab } from "../work/frame.js";
+import { checkpoint, refresh } from "../work/changes.js";
+import { choose } from "../edit/rail.js";
 import { trayRows, pickerMatches, swapCandidates, hintKey, hintTexts, applyMerge, applySwap } from "./rows.js";
-import { checkpoint, refresh, choose } from "../edit/editor.js";
 
 let ignored = null;
 
@@ -16,6 +17,12 @@ export function bead(i, size) {
 /** The dot followed by the colour code. */
 export function swatch(i) {
   return `${bead(i)}<b>${esc(S.pal[i][0])}</b>`;
+}
+
+/** The tray's title: the number of colours of the grid. */
+export function trayTitle() {
+  const el = $("trayTitle");
+  if (el) el.textContent = `${S.counts.length} 种颜色`;
 }
 
 /** Rebuilds the tray's rows. */
@@ -97,7 +104,7 @@ function squared(a, b) {
 /** Opens the whole-colour swap for palette index id. */
 export function swap(id) {
   const n = (S.counts.find(([i]) => i === id) || [id, 0])[1];
-  const stock = inventory().stock || {};
+  const stock = hooks.inventory().stock || {};
   const word = measureWord(S.craft);
   const list = swapCandidates(id, S.counts, S.pal, stock, squared);
   dialog(
