@@ -10,8 +10,8 @@ const defaults = {
   renderHome() {},
   /** Fills the preparation page. */
   renderPrep() {},
-  /** Prepares the export form and its preview. */
-  enterExport() {},
+  /** Prepares the export form and its preview; entered is false when the page is shown again in place. */
+  enterExport(entered) {},
   /** Moves `at` off a completed board to the next unfinished one. */
   firstBoard() {},
   /** Fills the assembly panel and paints the current board. */

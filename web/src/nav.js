@@ -26,7 +26,7 @@ export function show(requested) {
   if (!S.cells) return;
   if (next === "home") hooks.renderHome();
   else if (next === "prep") hooks.renderPrep();
-  else if (next === "export") hooks.enterExport();
+  else if (next === "export") hooks.enterExport(changed);
   else if (next === "make") {
     S.hue = -1;
     hooks.firstBoard();

@@ -4,3 +4,4 @@
 import "../work/wiring.js";
 import "../about/index.js";
 import "../offline/index.js";
+import "../exporting/page.js";
