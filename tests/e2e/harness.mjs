@@ -13,10 +13,11 @@ export function harness() {
     await h.browser?.close();
     await h.server?.close();
   });
-  /** A fresh page at a viewport, optionally at an address hash, with a fake clock when asked. */
-  h.open = async (width = 1280, height = 800, { hash = "", clock = false } = {}) => {
+  /** A fresh page at a viewport, optionally at an address hash, with a fake clock or a script run first. */
+  h.open = async (width = 1280, height = 800, { hash = "", clock = false, init } = {}) => {
     // The offline worker would cache and serve the page in every test; its own tests allow it.
     const context = await h.browser.newContext({ viewport: { width, height }, serviceWorkers: "block" });
+    if (init) await context.addInitScript(init);
     const page = await context.newPage();
     page.errors = [];
     page.on("pageerror", (e) => page.errors.push(e.message));
