@@ -27,7 +27,7 @@ export async function saveBlob(bytes, ext, title = S.name) {
     const data = await base64Of(blob);
     // Only a real true counts as saved: an answer such as the text "false" must not.
     if (env.native) return (await globalThis.nativeBridge.call("Studio.Save", ext, data)) === true;
-    return globalThis.TovelAndroid.save(ext, data) === true;
+    return (await globalThis.TovelAndroid.save(ext, data)) === true;
   }
   const address = URL.createObjectURL(blob);
   const link = document.createElement("a");
