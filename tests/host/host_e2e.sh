@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Starts the real host (its test build) under Xvfb, three times: the page saves through Studio.Save with
+# Starts the real host (its test build) under Xvfb, four times: the page saves through Studio.Save with
 # the dialog answered by the test-only setting, the page's storage must survive the restart, and two
 # interrupts in a row must end the process with status 130; then the real page's update button must
-# take the native road with no offline worker registered.
+# take the native road with no offline worker registered, and its export page must save a real PDF
+# through the save dialog.
 #   host_e2e.sh PATH/TO/tovel-test-host
 set -euo pipefail
 host=$(realpath "$1")
@@ -130,5 +131,34 @@ expect = {
 }
 for key, value in expect.items():
   assert r.get(key) == value, f"{key}: {r.get(key)!r} != {value!r} ({r.get('error')})"
+PY
+# Run 4: the real page exports the sample work's PDF through the save dialog.
+start_host run4 "$work/sheet.pdf|$work/report4.json" / "$(realpath "$(dirname "$0")")/export_road.js"
+wait_for_file "$work/report4.json"
+kill -INT "$host_pid"
+status=0; wait "$session_pid" || status=$?
+[ "$status" -eq 0 ] || fail "one interrupt should quit in order with 0, got $status"
+host_pid=""
+grep -q "test save dialog: title=保存Tovel图纸 name=tovel.pdf type=pdf parent=window folders=0" "$work/run4.log" \
+  || fail "the export did not ask the save dialog for a PDF"
+
+check "$work" <<'PY'
+import json, os, subprocess, sys
+work = sys.argv[1]
+r = json.load(open(os.path.join(work, "report4.json")))
+expect = {
+  "desktop": True,
+  "pages": "共 2 张 A4。打印比例选 100%，先量一下页脚的 50 mm 标尺。",
+  "busy": "正在生成…",
+  "toast": "保存好了",
+  "after": "保存分板 PDF",
+}
+for key, value in expect.items():
+  assert r.get(key) == value, f"{key}: {r.get(key)!r} != {value!r} ({r.get('error')})"
+info = dict(line.split(":", 1) for line in subprocess.run(
+  ["pdfinfo", os.path.join(work, "sheet.pdf")], capture_output=True, text=True, check=True).stdout.splitlines() if ":" in line)
+assert info["Pages"].strip() == "2", info["Pages"]
+assert info["Title"].strip() == "草莓兔兔", info["Title"]
+assert info["Page size"].strip().endswith("(A4)"), info["Page size"]
 PY
 echo "host end-to-end: ok"
