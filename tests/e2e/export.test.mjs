@@ -373,3 +373,14 @@ test("a tall one-column picture's preview keeps to 1500 pixels", async () => {
   assert.deepEqual(size, [354, 1500]);
   assert.equal(await text(page, "proofSize"), "1380 × 5852 像素。格子太小，图片里不写色号，想看色号请用 PDF");
 });
+
+test("the preview follows a change of the open work that lands while the page is on screen", async () => {
+  const page = await exportPage({ w: 104, h: 52 });
+  assert.equal(await text(page, "proofSize"), "第 1 页的样子，共 3 页");
+  // A committed size change converts the sample again; its grid goes in while the export page shows.
+  await page.evaluate(() => document.querySelector('#density [data-size="29"]').click());
+  await page.waitForFunction(() => document.getElementById("proofSize").textContent === "第 1 页的样子，共 2 页");
+  assert.equal(await page.evaluate(async () => (await import("./app.js")).S.w), 29);
+  assert.equal(await text(page, "pdfHint"), "每块板一页，豆子 1:1 实寸");
+  assert.deepEqual(page.errors, []);
+});

@@ -1,9 +1,9 @@
 // The export page: purpose, sheet name and options, templates, logo, the live preview, the volume
 // choice and saving.
 import { $, all, close, dialog, press, toast } from "../src/dom.js";
-import { onWire, provide } from "../src/hooks.js";
+import { hooks, onWire, provide } from "../src/hooks.js";
 import { S } from "../src/state.js";
-import { inventory, write } from "../work/frame.js";
+import { on } from "../work/changes.js";
 import { listPages, output, sheet } from "../export/index.js";
 import { firstBeadPage, formJob, pageCountLine, pageJob, pageSplit, pdfHint, pictureSizeLine, saveLabel, volumeEntries } from "./plan.js";
 import { layoutAccents, offered, presetsKey, putTemplate, styles, switches, usable } from "./templates.js";
@@ -74,7 +74,7 @@ export function enterExport(entered = true) {
   }
   if (entered || other) {
     $("sheetName").value = S.name;
-    $("pack").value = String(inventory().pack);
+    $("pack").value = String(hooks.inventory().pack);
   }
   listTemplates();
   preview();
@@ -224,7 +224,7 @@ function saveTemplate() {
   if (logo) entry.logo = logo.toDataURL("image/png");
   const { list, index } = putTemplate(read(presetsKey, []), entry);
   // A failed write has said so itself; the dialog stays open.
-  if (!write(presetsKey, list)) return;
+  if (!hooks.write(presetsKey, list)) return;
   enterExport();
   $("template").value = "saved" + index;
   close();
@@ -273,6 +273,8 @@ export async function saveFile() {
 }
 
 provide({ enterExport });
+// Every change of the open work ends in a refresh; while this page is on screen it previews again.
+on("page", ({ page }) => page === "export" && preview());
 
 onWire(() => {
   for (const button of all("#purpose [data-use]")) {
