@@ -35,6 +35,11 @@ export DISPLAY=":$(cat "$work/display")"
 start_host() {
   local run=$1 answers=$2 path=${3:-/_test/} script=${4:-}
   rm -f "$work/pid"
+  if [ -n "$script" ]; then
+    # Each page script runs behind the shared road helper.
+    cat "$(dirname "$script")/page_road.js" "$script" >"$work/$run.js"
+    script="$work/$run.js"
+  fi
   TOVEL_TEST_START_PATH="$path" TOVEL_TEST_SAVE_ANSWERS="$answers" TOVEL_TEST_PAGE_SCRIPT="$script" \
     dbus-run-session -- sh -c 'echo $$ > "$0"; exec "$1"' "$work/pid" "$host" >"$work/$run.log" 2>&1 &
   session_pid=$!
@@ -50,13 +55,18 @@ wait_for_file() {
   fail "no $1 after 60 s"
 }
 check() { python3 - "$@" || fail "check failed: $*"; }
+# One interrupt must quit the host in order, with status 0.
+quit_host() {
+  kill -INT "$host_pid"
+  status=0; wait "$session_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "one interrupt should quit in order with 0, got $status"
+  host_pid=""
+}
 
 # Run 1: saves, errors and first storage.
 start_host run1 "$work/out.png||$work/report1.json"
 wait_for_file "$work/report1.json"
-kill -INT "$host_pid"
-status=0; wait "$session_pid" || status=$?
-[ "$status" -eq 0 ] || fail "one interrupt should quit in order with 0, got $status"
+quit_host
 
 check "$work" <<'PY'
 import json, os, stat, sys
@@ -113,10 +123,7 @@ PY
 # Run 3: the real page, driven by a test script: the about dialog's update button asks the host.
 start_host run3 "$work/report3.json" / "$(realpath "$(dirname "$0")")/about_road.js"
 wait_for_file "$work/report3.json"
-kill -INT "$host_pid"
-status=0; wait "$session_pid" || status=$?
-[ "$status" -eq 0 ] || fail "one interrupt should quit in order with 0, got $status"
-host_pid=""
+quit_host
 
 check "$work" <<'PY'
 import json, os, sys
@@ -135,10 +142,7 @@ PY
 # Run 4: the real page exports the sample work's PDF through the save dialog.
 start_host run4 "$work/sheet.pdf|$work/report4.json" / "$(realpath "$(dirname "$0")")/export_road.js"
 wait_for_file "$work/report4.json"
-kill -INT "$host_pid"
-status=0; wait "$session_pid" || status=$?
-[ "$status" -eq 0 ] || fail "one interrupt should quit in order with 0, got $status"
-host_pid=""
+quit_host
 grep -q "test save dialog: title=保存Tovel图纸 name=tovel.pdf type=pdf parent=window folders=0" "$work/run4.log" \
   || fail "the export did not ask the save dialog for a PDF"
 
