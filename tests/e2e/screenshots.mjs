@@ -1,4 +1,4 @@
-// Screenshots of the frame in the wide (1280 × 800) and narrow (390 × 844) layouts on each page, for
+// Screenshots of the frame in the wide (1280 × 800), short (1280 × 480) and narrow (390 × 844) layouts on each page, for
 // looking at by eye: build/screens/<layout>-<page>.png. Run: node tests/e2e/screenshots.mjs
 import { mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
@@ -6,7 +6,7 @@ import { launch } from "./browser.mjs";
 import { call, withGrid } from "./grid.mjs";
 import { serve } from "./serve.mjs";
 
-export const layouts = [["wide", 1280, 800], ["narrow", 390, 844]];
+export const layouts = [["wide", 1280, 800], ["short", 1280, 480], ["narrow", 390, 844]];
 export const shotPages = ["home", "adjust", "retouch", "prep", "make", "export"];
 
 /** Writes the screenshots into folder; answers their paths and the page errors seen. */

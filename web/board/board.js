@@ -65,6 +65,16 @@ export function place() {
   plane.style.top = `${out.top}px`;
   $("fit").textContent = zoomLabel(S.real, S.zoom);
   press($("life"), S.real);
+  scaleQuality();
+}
+
+// The canvas holds more pixels than it shows at most zoom levels. Shrinking it pixel by pixel drops whole
+// rows of the drawing (thin rules vanish, bead rims break up), so it is smoothed then; only an enlarged
+// canvas keeps hard pixel edges, so that cells stay crisp squares.
+function scaleQuality() {
+  const canvas = $("board");
+  const shown = parseFloat($("plane").style.width) * (window.devicePixelRatio || 1);
+  canvas.classList.toggle("enlarged", canvas.width > 0 && shown > canvas.width);
 }
 
 /** Fits the board afresh, leaving real size, and repaints. */
@@ -116,12 +126,14 @@ export function paint() {
     sprites = null;
     ctx = null;
     paintBoard();
+    scaleQuality();
     return;
   }
   const px = gridPixels(S.w, S.h);
   S.px = px;
   sprites = spriteCache(look(), S.pal, px, beadRatio(S.real, S.spec.diameter, S.spec.pitch));
   ctx = paintWhole(canvas, S.cells, S.w, S.h, sprites);
+  scaleQuality();
   $("view").value = S.pixel ? "pixel" : S.beads ? "beads" : "grid";
 }
 
@@ -161,7 +173,7 @@ export function calibrate() {
     "先和直尺对一下",
     `<p>每块屏幕大小不同。把直尺贴在屏幕上，拖动滑块，让下面这条线正好 30 mm。换屏幕后再对一次就行。</p>
      <div class="ruler"><span id="rulerLine" style="width:${start}px"></span><small>30 mm</small></div>
-     <label class="stacked">30 毫米线宽<input id="rulerSize" type="range" min="45" max="${top}" step="0.1" value="${start}" aria-label="30 毫米线宽"></label>
+     <label class="row">30 毫米线宽<input id="rulerSize" type="range" min="45" max="${top}" step="0.1" value="${start}" aria-label="30 毫米线宽"></label>
      <button id="rulerOK" class="ink">对好了，看实寸</button>`,
   );
   const slider = $("rulerSize");
