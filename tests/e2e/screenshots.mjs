@@ -1,9 +1,9 @@
-// Screenshots of the frame in the wide (1280 × 800), short (1280 × 480) and narrow (390 × 844) layouts on each page, for
-// looking at by eye: build/screens/<layout>-<page>.png. Run: node tests/e2e/screenshots.mjs
+// Screenshots of every page with the sample work, wide (1280 × 800), short (1280 × 480) and narrow
+// (390 × 844), for looking at by eye: build/screens/<layout>-<page>.png. Run: node tests/e2e/screenshots.mjs
 import { mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { launch } from "./browser.mjs";
-import { call, withGrid } from "./grid.mjs";
+import { call, until } from "./grid.mjs";
 import { serve } from "./serve.mjs";
 
 export const layouts = [["wide", 1280, 800], ["short", 1280, 480], ["narrow", 390, 844]];
@@ -22,7 +22,7 @@ export async function takeScreenshots(folder = fileURLToPath(new URL("../../buil
       const page = await context.newPage();
       page.on("pageerror", (e) => errors.push(e.message));
       await page.goto(server.url);
-      await withGrid(page, { w: 52, h: 52 });
+      await until(page, async () => (await import("./app.js")).S.opened);
       for (const name of shotPages) {
         await call(page, "go", name);
         const path = `${folder}/${layout}-${name}.png`;
