@@ -219,6 +219,38 @@ test("size-card captions follow the grid an undo or redo brings back", async () 
   await page.close();
 });
 
+test("size-card captions follow hand edits: no bead left reads in cells, a bead again in centimetres", async () => {
+  const page = await open("#retouch");
+  const captions = () => page.locator("#density .cap").allTextContents();
+  await state(page, (S) => { S.cells.fill(-1); S.cells[0] = 0; });
+  await page.locator('#rail [data-tool="Eraser"]').click();
+  const [x, y] = await cellPoint(page, 0, 0);
+  await page.mouse.click(x, y);
+  await page.evaluate(async () => (await import("./app.js")).go("adjust"));
+  assert.deepEqual(await captions(), ["29 格宽", "52 格宽", "80 格宽"]);
+  await page.evaluate(async () => (await import("./app.js")).go("retouch"));
+  await page.locator('#rail [data-tool="Pencil"]').click();
+  await page.mouse.click(x, y);
+  // One bead is one bead's width across, whatever the card's width.
+  const side = await state(page, (S) => ((((1 * 29) / 52 - 1) * S.spec.pitch + S.spec.diameter) / 10).toFixed(1));
+  assert.equal((await captions())[0], `${side} × ${side} cm`);
+  await page.close();
+});
+
+test("on the picture's side of the comparison no bead shows through the picture's clear parts", async () => {
+  const page = await open("#adjust");
+  await page.locator("#size").fill("29");
+  await page.locator("#size").press("Enter");
+  await until(page, (S) => S.w === 29);
+  const plane = await page.locator("#plane").boundingBox();
+  // The divider stands at 36 % of the board's width.
+  const clip = { x: plane.x, y: plane.y, width: Math.floor(plane.width * 0.3), height: plane.height };
+  const seen = await page.screenshot({ clip });
+  await page.evaluate(() => (document.getElementById("board").style.visibility = "hidden"));
+  assert.ok(seen.equals(await page.screenshot({ clip })), "the board shows on the picture's side");
+  await page.close();
+});
+
 test("the brush square and the bucket", async () => {
   const page = await open("#retouch");
   await state(page, (S) => { S.cells.fill(-1); });
@@ -322,6 +354,20 @@ test("a chosen picture's request carries the fields of its look and level", asyn
   // Flat stripes on cell boundaries: every column is one colour.
   for (let x = 0; x < 52; x++) for (let y = 1; y < 39; y++) assert.equal(cells[y * 52 + x], cells[x], `column ${x}`);
   assert.ok(code);
+  await page.close();
+});
+
+test("the picture row is offered for a chosen picture, with its thumbnail, and not for the sample", async () => {
+  const page = await open("#adjust");
+  await page.locator("#more summary").click();
+  assert.equal(await page.locator("#remove").isVisible(), true, "the fine options are open");
+  assert.equal(await page.locator("#pictureRow").isVisible(), false);
+  const picture = stripes(["#d03020", "#2040c0"], { cols: 20, rows: 10, cell: 6 });
+  await page.locator("#file").setInputFiles({ name: "缩略.png", mimeType: "image/png", buffer: picture });
+  await until(page, (S) => S.src === "缩略.png");
+  await page.waitForFunction(() => document.getElementById("thumb").naturalWidth === 120);
+  assert.equal(await page.locator("#pictureRow").isVisible(), true);
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
 

@@ -8,6 +8,7 @@ import { validCap, validWidth } from "../convert/request.js";
 import { controls, switches, sliders, withDefaults, panelStates, sizeCaption, pickLevel, resetOptions } from "./options.js";
 
 let bare = null;
+let thumbAddress = null;
 
 /** The fourteen option values as the controls show them. */
 export function optionValues() {
@@ -93,6 +94,11 @@ export function labels() {
   all("#looks [data-look]").forEach((b, i) => press(b, st.lookPressed[i]));
   all("#levels [data-level]").forEach((b, i) => press(b, st.levelPressed[i]));
   for (const k of sliders) level($(k));
+  sizeCaptions();
+}
+
+/** The size cards' captions: the finished size the grid on screen would have at each card's width. */
+export function sizeCaptions() {
   if (!S.cells) return;
   // Read from the cells: an undo or redo calls this before the recount.
   const hasBead = S.cells.some((v) => v >= 0);
@@ -153,6 +159,18 @@ export function adaptToSource() {
   if (S.page === "adjust") $("tip").textContent = has ? "左边原图，右边图纸，拖动中线对比" : "";
   labels();
   drawRaw();
+}
+
+/**
+ * Shows a picture file (or blob) as the picture row's thumbnail through an object address; the previous
+ * address is released. Nothing (null) empties the thumbnail.
+ */
+export function useThumb(file) {
+  const img = $("thumb");
+  if (thumbAddress) URL.revokeObjectURL(thumbAddress);
+  thumbAddress = file ? URL.createObjectURL(file) : null;
+  if (thumbAddress) img.src = thumbAddress;
+  else img.removeAttribute("src");
 }
 
 /** Draws the crop of the source picture for the comparison. */

@@ -2,7 +2,7 @@
 // with the default options and the whole picture as the crop.
 import { $, S, toast, engine } from "../work/frame.js";
 import { useSource, useCrop, sourceChanged } from "../work/changes.js";
-import { useOptions, useSize, sections } from "../adjust/panel.js";
+import { useOptions, useSize, sections, useThumb } from "../adjust/panel.js";
 import { generate } from "./generate.js";
 
 let loads = 0;
@@ -21,6 +21,7 @@ export async function takePicture(file) {
   await Promise.resolve(engine().engineReady).catch(() => {});
   if (mine !== loads) return;
   useSource(picture, file.name || "图片");
+  useThumb(file);
   useCrop([0, 0, 1, 1]);
   S.step = "adjust";
   useOptions({});

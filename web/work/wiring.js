@@ -7,7 +7,8 @@ import { initBoard, resetView, paint } from "../board/board.js";
 import { initRail, choose } from "../edit/rail.js";
 import { initEditor, historyButtons, stroke } from "../edit/editor.js";
 import { initTray, renderHint, drawTray, updateInk, trayTitle } from "../tray/tray.js";
-import { initPanel, drawRaw, labels, settings, useSettings, showSize, showFigures, adaptToSource } from "../adjust/panel.js";
+import { initPanel, drawRaw, labels, sizeCaptions, settings, useSettings, showSize, showFigures,
+  adaptToSource } from "../adjust/panel.js";
 import { generate, scout, endConversion, overtake, dropMeans } from "../convert/generate.js";
 import { initIntake } from "../convert/intake.js";
 
@@ -28,6 +29,8 @@ on("controls", historyButtons);
 on("controls", nameTip);
 on("controls", showSize);
 on("figures", ({ beads }) => showFigures(beads));
+// Hand edits change the finished size too (a grid without beads has none).
+on("figures", sizeCaptions);
 on("figures", trayTitle);
 on("heading", heading);
 on("save", () => hooks.persist());
