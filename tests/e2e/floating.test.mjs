@@ -52,7 +52,7 @@ test("a fitted board is clear of the viewer, the brush strip and the rail in eve
     for (const name of names) {
       await call(page, "go", name);
       // The tip line shows on retouch once the pointer has been over a cell.
-      if (name === "retouch") await page.evaluate(() => (document.getElementById("tip").textContent = "第 1 列，第 52 行"));
+      if (name === "retouch") await page.locator("#tip").evaluate((t) => (t.textContent = "第 1 列，第 52 行"));
       const plane = await box(page, "#plane");
       const controls = await floating(page);
       assert.ok(controls.length >= 3, `${width}×${height} ${name}: controls found`);
@@ -73,7 +73,8 @@ test("the tip line lets presses through to the board under it", async () => {
     await page.mouse.down();
     await page.mouse.up();
   }
-  assert.deepEqual(await S(page, (S) => [S.cells[51 * 52], S.cells[50 * 52], S.cells[51 * 52 + 1], S.undo.length]), [ink, ink, ink, 3]);
+  const painted = await S(page, (S) => [S.cells[51 * 52], S.cells[50 * 52], S.cells[51 * 52 + 1], S.undo.length]);
+  assert.deepEqual(painted, [ink, ink, ink, 3]);
   assert.equal(await page.textContent("#tip"), "第 2 列，第 52 行");
   // Zoomed in, the board runs under the whole bar: a press on the tip paints the cell beneath it.
   for (let i = 0; i < 4; i++) await page.click("#zoomIn");
@@ -103,7 +104,10 @@ test("in a low window the export button keeps its word inside its border", async
 
 test("narrow retouch: 40 px viewer and strip buttons whose content fits, and the merge hint as one bar", async () => {
   const page = await at(390, 844, "retouch");
-  for (const id of ["zoomOut", "zoomIn"]) assert.deepEqual(await box(page, "#" + id).then((b) => [b.width, b.height]), [40, 40], id);
+  for (const id of ["zoomOut", "zoomIn"]) {
+    const b = await box(page, "#" + id);
+    assert.deepEqual([b.width, b.height], [40, 40], id);
+  }
   assert.equal((await box(page, "#fit")).height, 40);
   const mirror = await page.$eval("#mirror", (b) => [b.offsetWidth, b.scrollWidth, b.title]);
   assert.deepEqual(mirror, [40, 40, "整幅左右翻转"]);
@@ -139,7 +143,8 @@ test("the board canvas is smoothed while shown smaller than drawn and keeps hard
   for (const name of ["retouch", "make"]) {
     const page = await at(1280, 800, name);
     const rendering = () => styles(page, "#board", "image-rendering").then((s) => s["image-rendering"]);
-    const sizes = () => page.evaluate(() => [document.getElementById("board").width, document.getElementById("plane").offsetWidth]);
+    const sizes = () =>
+      page.evaluate(() => [document.querySelector("#board").width, document.querySelector("#plane").offsetWidth]);
     const [drawn, shown] = await sizes();
     assert.ok(drawn > shown, `${name}: ${drawn} drawn, ${shown} shown`);
     assert.equal(await rendering(), "auto", name);
@@ -176,8 +181,10 @@ test("narrow adjust sheet: the figures read as one line with the boards at the r
 test("the calibration slider stands in line with its caption over 60 % of the row", async () => {
   const page = await at(1280, 800, "retouch");
   await page.click("#life");
-  const row = await box(page, "#body .row");
-  const slider = await box(page, "#rulerSize");
+  // Both in one look: the dialog is still rising into place.
+  const [row, slider] = await page.evaluate(() =>
+    ["#body .row", "#rulerSize"].map((s) => document.querySelector(s).getBoundingClientRect().toJSON()),
+  );
   assert.ok(Math.abs(slider.width - 0.6 * row.width) < 1, `${slider.width} of ${row.width}`);
   assert.ok(Math.abs(slider.right - row.right) < 1);
   assert.ok(Math.abs(slider.y + slider.height / 2 - (row.y + row.height / 2)) < 1, "centred in its row");
