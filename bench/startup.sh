@@ -6,26 +6,18 @@
 # reports its first paint. As on a desktop, runs share one session bus and one user folder, and an
 # untimed first run fills the caches (fonts, shaders) that every later start finds.
 set -euo pipefail
+[ -n "${TOVEL_PRIVATE_X:-}" ] || exec bash "$(dirname "$0")/../scripts/private_x.sh" bash "$0" "$@"
 cd "$(dirname "$0")/.."
 runs=${1:-7}
 host=$(realpath build/native/tests/host/tovel-test-host)
 [ -x "$host" ] || { echo "no $host: run scripts/build.sh first" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/tovel-startup.XXXXXX)
-xvfb_pid=""
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null || true
   sleep 0.3; rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }
 }
 trap cleanup EXIT
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
 # One session bus for all runs, as on a desktop, so its start is not counted.
 eval "$(dbus-launch --sh-syntax)"
 trap 'kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true; cleanup' EXIT
