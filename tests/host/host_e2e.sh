@@ -1,37 +1,35 @@
 #!/usr/bin/env bash
-# Starts the real host (its test build) under Xvfb, four times: the page saves through Studio.Save with
-# the dialog answered by the test-only setting, the page's storage must survive the restart, and two
-# interrupts in a row must end the process with status 130; then the real page's update button must
-# take the native road with no offline worker registered, and its export page must save a real PDF
-# through the save dialog.
-#   host_e2e.sh PATH/TO/tovel-test-host
+# Starts the real host (its test build) under a private X server: the page saves through Studio.Save
+# with the dialog answered by the test-only setting, the web view's context menu offers the inspector
+# only in a development build, the page's storage must survive the restart, two interrupts in a row
+# must end the process with status 130, the real page's update button must take the native road with
+# no offline worker registered, and its export page must save a real PDF through the save dialog.
+# Every orderly quit (an interrupt, or closing the window) prints no GLib warning, and a crash of the
+# process leaves its line in the crash log and still ends the process by its signal.
+#   host_e2e.sh PATH/TO/tovel-test-host release|development
 set -euo pipefail
+[ -n "${TOVEL_PRIVATE_X:-}" ] || exec bash "$(dirname "$0")/../../scripts/private_x.sh" bash "$0" "$@"
 host=$(realpath "$1")
+build_kind=${2:-development}
+command -v xdotool >/dev/null || { echo "FAIL: no xdotool (scripts/install.sh installs it)" >&2; exit 1; }
 work=$(mktemp -d /tmp/tovel-host-e2e.XXXXXX)
-xvfb_pid=""
 host_pid=""
 cleanup() {
   if [ -n "$host_pid" ] && kill -0 "$host_pid" 2>/dev/null; then kill -KILL "$host_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
+  # The web view's own processes of a crashed run end a moment later, still writing to its caches.
+  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; for f in "$work"/run*.log; do [ -f "$f" ] && { echo "--- $f" >&2; tail -40 "$f" >&2; }; done; exit 1; }
+fail() { echo "FAIL: $*" >&2; for f in "$work"/*.log; do [ -f "$f" ] && { echo "--- $f" >&2; tail -40 "$f" >&2; }; done; exit 1; }
 
 umask 022
-export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
+ulimit -c 0  # the crashes on purpose leave no core files
+export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config" \
+  XDG_STATE_HOME="$work/state"
 mkdir -p "$HOME"
 
-# Xvfb picks a free display and writes its number to fd 3.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-
-# Starts the host in its own session bus; the host's pid goes to $work/pid.
+# Starts the host in its own session bus; the host's pid goes to $work/pid. The test build prints a
+# context menu instead of showing it, and the page's first paint.
 start_host() {
   local run=$1 answers=$2 path=${3:-/_test/} script=${4:-}
   rm -f "$work/pid"
@@ -40,32 +38,46 @@ start_host() {
     cat "$(dirname "$script")/page_road.js" "$script" >"$work/$run.js"
     script="$work/$run.js"
   fi
+  run_name=$run
   TOVEL_TEST_START_PATH="$path" TOVEL_TEST_SAVE_ANSWERS="$answers" TOVEL_TEST_PAGE_SCRIPT="$script" \
-    dbus-run-session -- sh -c 'echo $$ > "$0"; exec "$1"' "$work/pid" "$host" >"$work/$run.log" 2>&1 &
+    TOVEL_TEST_REPORT_CONTEXT_MENU=1 TOVEL_TEST_REPORT_PAINT=1 dbus-run-session -- sh -c 'echo $$ > "$0"; exec "$1"' "$work/pid" "$host" >"$work/$run.log" 2>&1 &
   session_pid=$!
   for _ in $(seq 100); do [ -s "$work/pid" ] && break; sleep 0.05; done
   host_pid=$(cat "$work/pid")
 }
-wait_for_file() {
+# Waits up to 60 s, while the host runs, until the command succeeds.
+wait_until() {
+  local what=$1; shift
   for _ in $(seq 600); do
-    [ -s "$1" ] && return 0
-    kill -0 "$session_pid" 2>/dev/null || fail "the host ended before writing $1"
+    "$@" && return 0
+    kill -0 "$session_pid" 2>/dev/null || fail "the host ended before $what"
     sleep 0.1
   done
-  fail "no $1 after 60 s"
+  fail "no $what after 60 s"
 }
+wait_for_file() { wait_until "writing $1" test -s "$1"; }
+wait_for_line() { wait_until "printing $2" grep -q "$2" "$1"; }
 check() { python3 - "$@" || fail "check failed: $*"; }
-# One interrupt must quit the host in order, with status 0.
+# GLib's criticals and warnings read "...-CRITICAL **: ..." or "** (name:pid): WARNING **: ...".
+quiet() { ! grep -E '(CRITICAL|WARNING) \*\*' "$work/$run_name.log" >&2 || fail "$run_name printed GLib warnings"; }
+# One interrupt must quit the host in order, with status 0 and not a word from GLib.
 quit_host() {
   kill -INT "$host_pid"
   status=0; wait "$session_pid" || status=$?
   [ "$status" -eq 0 ] || fail "one interrupt should quit in order with 0, got $status"
   host_pid=""
+  quiet
 }
 
 # Run 1: saves, errors and first storage.
 start_host run1 "$work/out.png||$work/report1.json"
 wait_for_file "$work/report1.json"
+# A right click in the middle of the window.
+xdotool mousemove 800 500 click 3
+wait_for_line "$work/run1.log" '^context-menu '
+inspector=$([ "$build_kind" = release ] && echo no || echo yes)
+grep -q "^context-menu items=[1-9][0-9]* inspect-element=$inspector\$" "$work/run1.log" \
+  || fail "a $build_kind build's context menu should have inspect-element=$inspector"
 quit_host
 
 check "$work" <<'PY'
@@ -165,4 +177,34 @@ assert info["Pages"].strip() == "2", info["Pages"]
 assert info["Title"].strip() == "草莓兔兔", info["Title"]
 assert info["Page size"].strip().endswith("(A4)"), info["Page size"]
 PY
+
+# Run 5: closing the window (Ctrl+W over it) quits with 0, without a word from GLib.
+start_host run5 "" /_test/still.html
+wait_for_line "$work/run5.log" '^first-paint '
+xdotool mousemove 800 500 key ctrl+w
+status=0; wait "$session_pid" || status=$?
+[ "$status" -eq 0 ] || fail "closing the window should quit with 0, got $status"
+host_pid=""
+quiet
+
+# Crashes on purpose, once the page has loaded: the crash log under the state folder gets the line and
+# the stack, and the process ends by the signal itself (python sees it; the session bus would turn it
+# into a status).
+for crash in "segv 11 SIGSEGV" "abort 6 SIGABRT"; do
+  read -r what number name <<<"$crash"
+  state="$work/state-$what"
+  XDG_STATE_HOME="$state" TOVEL_TEST_CRASH=$what dbus-run-session -- python3 -c '
+import subprocess, sys
+print("ended", subprocess.run(sys.argv[1:], timeout=60).returncode)' "$host" >"$work/crash-$what.log" 2>&1 \
+    || fail "the $what run did not end"
+  grep -qx "ended -$number" "$work/crash-$what.log" || fail "a crash by $name should end the process by signal $number"
+  check "$state/tovel/log/crash.log" "$name" "$number" <<'PY'
+import os, re, stat, sys
+path, name, number = sys.argv[1:]
+lines = open(path).read().split("\n")
+assert re.fullmatch(r"\d{4}/\d\d/\d\d \d\d:\d\d:\d\d crashed by %s \(signal %s\)" % (name, number), lines[0]), lines[0]
+assert any("tovel-test-host(" in line for line in lines[1:]), "no stack trace"
+assert stat.S_IMODE(os.stat(path).st_mode) == 0o600
+PY
+done
 echo "host end-to-end: ok"

@@ -10,7 +10,7 @@ struct MenuAction {
 };
 
 void edit(WindowEntry* window, const char* command) {
-  if (window) webkit_web_view_execute_editing_command(window->view, command);
+  if (window) webkit_web_view_execute_editing_command(window->view.get(), command);
 }
 
 const MenuAction kActions[] = {
@@ -47,33 +47,25 @@ const MenuAction kActions[] = {
      }},
 };
 
-void onAction(GSimpleAction*, GVariant*, gpointer data) {
-  auto* shell = static_cast<GtkShell*>(g_object_get_data(G_OBJECT(data), "tovel-shell"));
-  const auto* action = static_cast<const MenuAction*>(g_object_get_data(G_OBJECT(data), "tovel-action"));
-  action->run(*shell, shell->activeWindow());
-}
-
-GMenu* section(std::initializer_list<std::pair<const char*, const char*>> items) {
-  GMenu* menu = g_menu_new();
-  for (const auto& [label, action] : items) g_menu_append(menu, label, action);
+Ref<GMenu> section(std::initializer_list<std::pair<const char*, const char*>> items) {
+  auto menu = adopt(g_menu_new());
+  for (const auto& [label, action] : items) g_menu_append(menu.get(), label, action);
   return menu;
 }
 
-void appendSubmenu(GMenu* bar, const char* label, GMenu* submenu) {
-  g_menu_append_submenu(bar, label, G_MENU_MODEL(submenu));
-  g_object_unref(submenu);
+void appendSubmenu(GMenu* bar, const char* label, const Ref<GMenu>& submenu) {
+  g_menu_append_submenu(bar, label, G_MENU_MODEL(submenu.get()));
 }
 
 }  // namespace
 
 void installDefaultMenu(GtkShell& shell, GtkApplication* app) {
   for (const auto& action : kActions) {
-    GSimpleAction* simple = g_simple_action_new(action.name, nullptr);
-    g_object_set_data(G_OBJECT(simple), "tovel-shell", &shell);
-    g_object_set_data(G_OBJECT(simple), "tovel-action", const_cast<MenuAction*>(&action));
-    g_signal_connect(simple, "activate", G_CALLBACK(onAction), simple);
-    g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(simple));
-    g_object_unref(simple);
+    const auto simple = adopt(g_simple_action_new(action.name, nullptr));
+    connectSignal<void(GSimpleAction*, GVariant*)>(simple.get(), "activate", [&shell, &action](GSimpleAction*, GVariant*) {
+      action.run(shell, shell.activeWindow());
+    });
+    g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(simple.get()));
   }
   // Editing keys are left to the web view, which handles them in text fields and the page alike.
   const char* quit[] = {"<Control>q", nullptr};
@@ -86,7 +78,8 @@ void installDefaultMenu(GtkShell& shell, GtkApplication* app) {
   const std::string name = g_get_application_name() ? g_get_application_name() : "Tovel";
   const std::string about = "About " + name;
   const std::string quitLabel = "Quit " + name;
-  GMenu* bar = g_menu_new();
+  const auto menus = adopt(g_menu_new());
+  GMenu* bar = menus.get();
   appendSubmenu(bar, name.c_str(), section({{about.c_str(), "app.about"}, {quitLabel.c_str(), "app.quit"}}));
   appendSubmenu(bar, "File", section({{"Close Window", "app.close"}}));
   appendSubmenu(bar, "Edit",
@@ -99,7 +92,6 @@ void installDefaultMenu(GtkShell& shell, GtkApplication* app) {
   appendSubmenu(bar, "View", section({{"Toggle Full Screen", "app.fullscreen"}}));
   appendSubmenu(bar, "Window", section({{"Minimize", "app.minimize"}, {"Zoom", "app.zoom"}}));
   gtk_application_set_menubar(app, G_MENU_MODEL(bar));
-  g_object_unref(bar);
 }
 
 }  // namespace tovel::shell::gtk

@@ -1,9 +1,13 @@
 #include "shell/gtk/gtk_shell.hpp"
 
+#include <jsc/jsc.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
+
+#include "shell/crash_log.hpp"
 
 #ifndef TOVEL_APP_ID
 #define TOVEL_APP_ID "io.tovel.Tovel"
@@ -15,13 +19,6 @@ std::unique_ptr<Shell> makePlatformShell() { return std::make_unique<gtk::GtkShe
 
 namespace gtk {
 namespace {
-
-gboolean runPosted(gpointer data) {
-  (*static_cast<std::function<void()>*>(data))();
-  return G_SOURCE_REMOVE;
-}
-
-void deletePosted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
 // Starts this program again with the arguments it was started with.
 std::string execSelf() {
@@ -41,19 +38,24 @@ std::string execSelf() {
   return std::string("cannot relaunch: ") + std::strerror(errno);
 }
 
+// The web view's JavaScript engine puts its own fault handlers in place when its first context in
+// this process is made, which would otherwise happen on the page's first call. Making one first
+// installs the crash log's handler after the engine's, so that ours runs first and passes each crash
+// on to it. Only once WebKit has started: a context made before keeps the page from ever loading.
+void startCrashLog() {
+  adopt(jsc_context_new());
+  installCrashLog(applicationLogFolder("tovel"));
+}
+
 }  // namespace
 
 GtkShell::GtkShell() {
   g_set_prgname("tovel");
-  app_ = gtk_application_new(TOVEL_APP_ID, G_APPLICATION_NON_UNIQUE);
-  g_signal_connect(app_, "activate", G_CALLBACK(onActivate), this);
+  app_ = adopt(gtk_application_new(TOVEL_APP_ID, G_APPLICATION_NON_UNIQUE));
+  g_signal_connect(app_.get(), "activate", G_CALLBACK(onActivate), this);
 }
 
-GtkShell::~GtkShell() {
-  if (networkSession_) g_object_unref(networkSession_);
-  if (webContext_) g_object_unref(webContext_);
-  g_object_unref(app_);
-}
+GtkShell::~GtkShell() = default;
 
 void GtkShell::setApplicationName(const std::string& name) { g_set_application_name(name.c_str()); }
 
@@ -66,7 +68,7 @@ void GtkShell::whenReady(std::function<void()> callback) { readyCallbacks_.push_
 void GtkShell::onActivate(GtkApplication*, gpointer self) {
   auto* shell = static_cast<GtkShell*>(self);
   shell->ensureWebContext();
-  installDefaultMenu(*shell, shell->app_);
+  installDefaultMenu(*shell, shell->app_.get());
   auto callbacks = std::move(shell->readyCallbacks_);
   shell->readyCallbacks_.clear();
   for (auto& callback : callbacks) callback();
@@ -77,9 +79,10 @@ void GtkShell::ensureWebContext() {
   // Fixed per-user folders, so the page's storage survives restarts.
   g_autofree char* dataDir = g_build_filename(g_get_user_data_dir(), "tovel", nullptr);
   g_autofree char* cacheDir = g_build_filename(g_get_user_cache_dir(), "tovel", nullptr);
-  networkSession_ = webkit_network_session_new(dataDir, cacheDir);
-  webContext_ = webkit_web_context_new();
-  registerPageScheme(*this, webContext_);
+  networkSession_ = adopt(webkit_network_session_new(dataDir, cacheDir));
+  webContext_ = adopt(webkit_web_context_new());
+  registerPageScheme(*this, webContext_.get());
+  startCrashLog();
 }
 
 WindowId GtkShell::newWindow(const WindowSettings& settings) {
@@ -87,28 +90,25 @@ WindowId GtkShell::newWindow(const WindowSettings& settings) {
   WindowSettings effective = settings;
   if (!testHooks_.startPath().empty()) effective.startPath = testHooks_.startPath();
   const WindowId id = nextWindowId_++;
-  windows_[id] = createWindow(*this, app_, webContext_, networkSession_, id, effective);
+  windows_[id] = createWindow(*this, app_.get(), webContext_.get(), networkSession_.get(), id, effective);
   return id;
 }
 
 WindowEntry* GtkShell::findWindow(WindowId id) {
   const auto it = windows_.find(id);
-  return it == windows_.end() ? nullptr : it->second;
+  return it == windows_.end() ? nullptr : it->second.get();
 }
 
 WindowEntry* GtkShell::activeWindow() {
-  GtkWindow* active = gtk_application_get_active_window(app_);
+  GtkWindow* active = gtk_application_get_active_window(app_.get());
   for (auto& [id, entry] : windows_) {
-    if (entry->window == active) return entry;
+    if (entry->window == active) return entry.get();
   }
   return nullptr;
 }
 
 void GtkShell::forgetWindow(WindowId id) {
-  const auto it = windows_.find(id);
-  if (it == windows_.end()) return;
-  delete it->second;
-  windows_.erase(it);
+  windows_.erase(id);
 }
 
 std::expected<void, std::string> GtkShell::run() {
@@ -117,7 +117,7 @@ std::expected<void, std::string> GtkShell::run() {
     const char* display = g_getenv("DISPLAY");
     return std::unexpected(std::string("cannot open the display ") + (display ? display : "(none)"));
   }
-  const int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
+  const int status = g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
   stopWaiting();
   if (relaunchAsked_) return std::unexpected(execSelf());
   if (status != 0) return std::unexpected("the event loop ended with status " + std::to_string(status));
@@ -139,7 +139,7 @@ void GtkShell::quitNow() {
   std::vector<GtkWindow*> open;
   for (auto& [id, entry] : windows_) open.push_back(entry->window);
   for (auto* window : open) gtk_window_destroy(window);
-  g_application_quit(G_APPLICATION(app_));
+  g_application_quit(G_APPLICATION(app_.get()));
 }
 
 void GtkShell::relaunch() {
@@ -148,7 +148,7 @@ void GtkShell::relaunch() {
 }
 
 void GtkShell::postToMain(std::function<void()> work) {
-  g_idle_add_full(G_PRIORITY_DEFAULT, runPosted, new std::function<void()>(std::move(work)), deletePosted);
+  runWhenIdle(std::move(work));
 }
 
 }  // namespace gtk

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/gtk/gobject.hpp"
 #include "shell/gtk/own_origin.hpp"
 #include "shell/gtk/test_hooks.hpp"
 #include "shell/shell.hpp"
@@ -59,8 +60,11 @@ class GtkShell;
 struct WindowEntry {
   GtkShell* shell = nullptr;
   WindowId id = 0;
-  GtkWindow* window = nullptr;
-  WebKitWebView* view = nullptr;
+  GtkWindow* window = nullptr;  // held by GTK's list of open windows until it is destroyed
+  // Our own references: the window gives up its view before it announces its end, and the view and
+  // its content manager must still be there then, to be cut off from this entry.
+  Ref<WebKitWebView> view;
+  Ref<WebKitUserContentManager> content;
 };
 
 class GtkShell final : public Shell {
@@ -116,13 +120,13 @@ class GtkShell final : public Shell {
   void stopWaiting();
   void installMenu();
 
-  GtkApplication* app_ = nullptr;
-  WebKitWebContext* webContext_ = nullptr;
-  WebKitNetworkSession* networkSession_ = nullptr;
+  Ref<GtkApplication> app_;
+  Ref<WebKitWebContext> webContext_;
+  Ref<WebKitNetworkSession> networkSession_;
   RequestHandler requestHandler_;
   CallHandler callHandler_;
   std::vector<std::function<void()>> readyCallbacks_;
-  std::map<WindowId, WindowEntry*> windows_;
+  std::map<WindowId, std::unique_ptr<WindowEntry>> windows_;
   WindowId nextWindowId_ = 1;
   std::atomic<bool> relaunchAsked_{false};
   TestHooks testHooks_;
@@ -134,8 +138,8 @@ class GtkShell final : public Shell {
 
 // Defined in gtk_window.cpp, gtk_scheme.cpp and gtk_menu.cpp.
 void registerPageScheme(GtkShell& shell, WebKitWebContext* context);
-WindowEntry* createWindow(GtkShell& shell, GtkApplication* app, WebKitWebContext* context,
-                          WebKitNetworkSession* session, WindowId id, const WindowSettings& settings);
+std::unique_ptr<WindowEntry> createWindow(GtkShell& shell, GtkApplication* app, WebKitWebContext* context,
+                                          WebKitNetworkSession* session, WindowId id, const WindowSettings& settings);
 void installDefaultMenu(GtkShell& shell, GtkApplication* app);
 extern const char* const kBridgeScript;
 

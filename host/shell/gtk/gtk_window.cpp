@@ -5,8 +5,9 @@
 #include <ctime>
 #include <cstdio>
 
+#include "shell/gtk/gtk48_dialogs.hpp"
 #include "shell/gtk/gtk_shell.hpp"
-#include "shell/gtk/x11_placement.hpp"
+#include "shell/gtk/x11_centring.hpp"
 
 namespace tovel::shell::gtk {
 namespace {
@@ -14,17 +15,13 @@ namespace {
 constexpr const char* kMessageHandler = "tovel";
 constexpr const char* kPaintHandler = "tovelTestPaint";
 
-// The reply of one call, answered once on the main thread.
+// The reply of one call, answered once and let go on the main thread.
 struct PendingReply {
-  WebKitScriptMessageReply* reply;
-  JSCContext* context;
-  ~PendingReply() {
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(context);
-  }
+  Ref<WebKitScriptMessageReply> reply;
+  Ref<JSCContext> context;
 };
 
-void sendReply(const std::shared_ptr<PendingReply>& pending, const CallReply& result) {
+void sendReply(const PendingReply& pending, const CallReply& result) {
   nlohmann::json answer = nlohmann::json::object();
   if (result.error) {
     answer["error"] = *result.error;
@@ -32,19 +29,17 @@ void sendReply(const std::shared_ptr<PendingReply>& pending, const CallReply& re
     answer["value"] = nlohmann::json::parse(result.valueJson.empty() ? "null" : result.valueJson);
   }
   const std::string text = answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  JSCValue* value = jsc_value_new_string(pending->context, text.c_str());
-  webkit_script_message_reply_return_value(pending->reply, value);
-  g_object_unref(value);
+  const auto value = adopt(jsc_value_new_string(pending.context.get(), text.c_str()));
+  webkit_script_message_reply_return_value(pending.reply.get(), value.get());
 }
 
 gboolean onCallMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                        gpointer data) {
   auto* entry = static_cast<WindowEntry*>(data);
-  auto pending = std::shared_ptr<PendingReply>(new PendingReply{
-      webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))});
+  PendingReply pending{retain(reply), retain(jsc_value_get_context(message))};
 
   // The script is only placed in our own pages, but any page could post to the handler.
-  if (!isOwnOrigin(webkit_web_view_get_uri(entry->view))) {
+  if (!isOwnOrigin(webkit_web_view_get_uri(entry->view.get()))) {
     sendReply(pending, {{}, std::string("calls are only accepted from the application's own page")});
     return TRUE;
   }
@@ -60,8 +55,9 @@ gboolean onCallMessage(WebKitUserContentManager*, JSCValue* message, WebKitScrip
     return TRUE;
   }
   call.context.window = entry->id;
-  call.reply = [pending](CallReply result) {
-    GtkShell::postToMain([pending, result = std::move(result)] { sendReply(pending, result); });
+  // The references move on to the main thread with the answer, so none is given up on the call's thread.
+  call.reply = [pending = std::move(pending)](CallReply result) mutable {
+    GtkShell::postToMain([pending = std::move(pending), result = std::move(result)] { sendReply(pending, result); });
   };
   if (!entry->shell->callHandler()) {
     sendReply(pending, {{}, "method " + call.method + " is not bound"});
@@ -114,65 +110,28 @@ GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer dat
   return nullptr;
 }
 
-void onConfirmAnswered(GtkDialog* dialog, int response, gpointer data) {
-  auto* request = static_cast<WebKitScriptDialog*>(data);
-  webkit_script_dialog_confirm_set_confirmed(request, response == GTK_RESPONSE_OK);
-  webkit_script_dialog_close(request);
-  webkit_script_dialog_unref(request);
-  gtk_window_destroy(GTK_WINDOW(dialog));
-}
-
 gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* request, gpointer data) {
   if (webkit_script_dialog_get_dialog_type(request) != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
   auto* entry = static_cast<WindowEntry*>(data);
-  GtkWidget* dialog = gtk_message_dialog_new(entry->window, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
-                                             GTK_BUTTONS_OK_CANCEL, "%s", webkit_script_dialog_get_message(request));
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-  g_signal_connect(dialog, "response", G_CALLBACK(onConfirmAnswered), webkit_script_dialog_ref(request));
-  centreOnScreenWhenMapped(GTK_WINDOW(dialog));  // the main window is centred, so this is over it
-  gtk_window_present(GTK_WINDOW(dialog));
+  gtk48_dialogs::confirm(entry->window, webkit_script_dialog_get_message(request),
+                         [request = retain(request)](bool confirmed) {
+                           webkit_script_dialog_confirm_set_confirmed(request.get(), confirmed);
+                           webkit_script_dialog_close(request.get());
+                         });
   return TRUE;
-}
-
-struct FileChoice {
-  WebKitFileChooserRequest* request;
-  GtkFileChooserNative* chooser;
-};
-
-void onFilesChosen(GtkNativeDialog* dialog, int response, gpointer data) {
-  auto* choice = static_cast<FileChoice*>(data);
-  if (response == GTK_RESPONSE_ACCEPT) {
-    GListModel* files = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog));
-    const guint count = g_list_model_get_n_items(files);
-    std::vector<char*> paths;
-    for (guint i = 0; i < count; ++i) {
-      GFile* file = G_FILE(g_list_model_get_item(files, i));
-      if (char* path = g_file_get_path(file)) paths.push_back(path);
-      g_object_unref(file);
-    }
-    paths.push_back(nullptr);
-    webkit_file_chooser_request_select_files(choice->request, paths.data());
-    for (char* path : paths) g_free(path);
-    g_object_unref(files);
-  } else {
-    webkit_file_chooser_request_cancel(choice->request);
-  }
-  g_object_unref(choice->request);
-  g_object_unref(choice->chooser);
-  delete choice;
 }
 
 gboolean onRunFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer data) {
   auto* entry = static_cast<WindowEntry*>(data);
-  GtkFileChooserNative* chooser =
-      gtk_file_chooser_native_new(nullptr, entry->window, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   // The page's accepted types are not used as a filter: every file can be picked.
-  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser),
-                                       webkit_file_chooser_request_get_select_multiple(request));
-  auto* choice = new FileChoice{WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request)), chooser};
-  g_signal_connect(chooser, "response", G_CALLBACK(onFilesChosen), choice);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  gtk48_dialogs::chooseFiles(entry->window, webkit_file_chooser_request_get_select_multiple(request),
+                             [request = retain(request)](std::optional<std::vector<std::string>> paths) {
+                               if (!paths) return webkit_file_chooser_request_cancel(request.get());
+                               std::vector<const char*> list;
+                               for (const auto& path : *paths) list.push_back(path.c_str());
+                               list.push_back(nullptr);
+                               webkit_file_chooser_request_select_files(request.get(), list.data());
+                             });
   return TRUE;
 }
 
@@ -180,10 +139,10 @@ void onViewClose(WebKitWebView*, gpointer data) { gtk_window_close(static_cast<W
 
 void onWindowDestroyed(GtkWidget*, gpointer data) {
   auto* entry = static_cast<WindowEntry*>(data);
-  // The view and its content manager may live on a little inside WebKit; nothing of theirs may reach
-  // the entry once it is gone.
-  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(entry->view), entry);
-  g_signal_handlers_disconnect_by_data(entry->view, entry);
+  // The window has let go of its view by now; the entry's own references keep the view and its
+  // content manager until nothing of theirs can reach the entry any more, and go with it.
+  g_signal_handlers_disconnect_by_data(entry->content.get(), entry);
+  g_signal_handlers_disconnect_by_data(entry->view.get(), entry);
   entry->shell->forgetWindow(entry->id);
 }
 
@@ -199,49 +158,49 @@ void addPaintReporter(WebKitUserContentManager* content) {
   const afterLoad = () => requestAnimationFrame(() => requestAnimationFrame(send));
   if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", afterLoad); else afterLoad();
 })();)JS";
-  WebKitUserScript* user = webkit_user_script_new(script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, user);
-  webkit_user_script_unref(user);
+  const auto user = adopt(webkit_user_script_new(script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content, user.get());
 }
 
 }  // namespace
 
-WindowEntry* createWindow(GtkShell& shell, GtkApplication* app, WebKitWebContext* context,
-                          WebKitNetworkSession* session, WindowId id, const WindowSettings& settings) {
-  auto* entry = new WindowEntry{&shell, id, nullptr, nullptr};
+std::unique_ptr<WindowEntry> createWindow(GtkShell& shell, GtkApplication* app, WebKitWebContext* context,
+                                          WebKitNetworkSession* session, WindowId id, const WindowSettings& settings) {
+  auto entry = std::make_unique<WindowEntry>();
+  entry->shell = &shell;
+  entry->id = id;
 
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  entry->content = adopt(webkit_user_content_manager_new());
+  WebKitUserContentManager* content = entry->content.get();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, nullptr);
-  g_signal_connect(content, "script-message-with-reply-received::tovel", G_CALLBACK(onCallMessage), entry);
+  g_signal_connect(content, "script-message-with-reply-received::tovel", G_CALLBACK(onCallMessage), entry.get());
   const std::string ownPages = std::string(kScheme) + "://" + kOriginHost + "/*";
   const char* const allow[] = {ownPages.c_str(), nullptr};
-  WebKitUserScript* bridge = webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-  webkit_user_content_manager_add_script(content, bridge);
-  webkit_user_script_unref(bridge);
+  const auto bridge = adopt(webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr));
+  webkit_user_content_manager_add_script(content, bridge.get());
   if (shell.testHooks().reportPaint()) addPaintReporter(content);
   if (const auto& test = shell.testHooks().pageScript(); !test.empty()) {
-    WebKitUserScript* user = webkit_user_script_new(test.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-    webkit_user_content_manager_add_script(content, user);
-    webkit_user_script_unref(user);
+    const auto user = adopt(webkit_user_script_new(test.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr));
+    webkit_user_content_manager_add_script(content, user.get());
   }
 
-  WebKitSettings* viewSettings = webkit_settings_new();
-  webkit_settings_set_enable_developer_extras(viewSettings, settings.developerTools);
-  webkit_settings_set_javascript_can_open_windows_automatically(viewSettings, FALSE);
+  const auto viewSettings = adopt(webkit_settings_new());
+  webkit_settings_set_enable_developer_extras(viewSettings.get(), settings.developerTools);
+  webkit_settings_set_javascript_can_open_windows_automatically(viewSettings.get(), FALSE);
 
-  entry->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session", session,
-                                             "user-content-manager", content, "settings", viewSettings, nullptr));
-  g_object_unref(content);
-  g_object_unref(viewSettings);
-
-  g_signal_connect(entry->view, "decide-policy", G_CALLBACK(onDecidePolicy), entry);
-  g_signal_connect(entry->view, "create", G_CALLBACK(onCreate), entry);
-  g_signal_connect(entry->view, "script-dialog", G_CALLBACK(onScriptDialog), entry);
-  g_signal_connect(entry->view, "run-file-chooser", G_CALLBACK(onRunFileChooser), entry);
-  g_signal_connect(entry->view, "close", G_CALLBACK(onViewClose), entry);
+  entry->view = Ref<WebKitWebView>::sink(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                                                       "network-session", session, "user-content-manager",
+                                                                       content, "settings", viewSettings.get(), nullptr)));
+  WebKitWebView* view = entry->view.get();
+  g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), entry.get());
+  g_signal_connect(view, "create", G_CALLBACK(onCreate), entry.get());
+  g_signal_connect(view, "script-dialog", G_CALLBACK(onScriptDialog), entry.get());
+  g_signal_connect(view, "run-file-chooser", G_CALLBACK(onRunFileChooser), entry.get());
+  g_signal_connect(view, "close", G_CALLBACK(onViewClose), entry.get());
+  shell.testHooks().watchView(view);
 
   GtkWidget* window = gtk_application_window_new(app);
   entry->window = GTK_WINDOW(window);
@@ -249,15 +208,15 @@ WindowEntry* createWindow(GtkShell& shell, GtkApplication* app, WebKitWebContext
   if (settings.width > 0 && settings.height > 0) gtk_window_set_default_size(entry->window, settings.width, settings.height);
   if (settings.minWidth > 0 || settings.minHeight > 0) gtk_widget_set_size_request(window, settings.minWidth, settings.minHeight);
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
-  gtk_window_set_child(entry->window, GTK_WIDGET(entry->view));
-  g_signal_connect(window, "destroy", G_CALLBACK(onWindowDestroyed), entry);
-  centreOnScreenWhenMapped(entry->window);
+  gtk_window_set_child(entry->window, GTK_WIDGET(view));
+  g_signal_connect(window, "destroy", G_CALLBACK(onWindowDestroyed), entry.get());
+  x11_centring::centreWhenMapped(entry->window);
 
   const std::string start = std::string(kScheme) + "://" + kOriginHost +
                             (settings.startPath.empty() ? std::string("/") : settings.startPath);
-  webkit_web_view_load_uri(entry->view, start.c_str());
+  webkit_web_view_load_uri(view, start.c_str());
   gtk_window_present(entry->window);
-  gtk_widget_grab_focus(GTK_WIDGET(entry->view));
+  gtk_widget_grab_focus(GTK_WIDGET(view));
   return entry;
 }
 

@@ -1,11 +1,18 @@
 // Settings that exist only in test builds of the host (TOVEL_TEST_HOOKS), read from the environment:
-//   TOVEL_TEST_SAVE_ANSWERS  answers of the save dialog in order, separated by "|"; an empty answer cancels
-//   TOVEL_TEST_START_PATH    the main window's start path instead of its own
-//   TOVEL_TEST_REPORT_PAINT  when set, prints "first-paint <unix time in ns>" on the page's first paint
-//   TOVEL_TEST_PAGE_SCRIPT   a script file placed in our own top frame before the page's scripts run, to
-//                            drive the real page from a test
+//   TOVEL_TEST_SAVE_ANSWERS          answers of the save dialog in order, separated by "|"; an empty
+//                                    answer cancels
+//   TOVEL_TEST_START_PATH            the main window's start path instead of its own
+//   TOVEL_TEST_REPORT_PAINT          when set, prints "first-paint <unix time in ns>" on the page's first paint
+//   TOVEL_TEST_REPORT_CONTEXT_MENU   when set, a context menu of the web view is not shown but printed as
+//                                    "context-menu items=<count> inspect-element=yes|no"
+//   TOVEL_TEST_CRASH                 "segv" or "abort": once the page has loaded, the process crashes on
+//                                    purpose (a write through a null pointer, or abort())
+//   TOVEL_TEST_PAGE_SCRIPT           a script file placed in our own top frame before the page's scripts
+//                                    run, to drive the real page from a test
 // In other builds every setting is empty and the hooks do nothing.
 #pragma once
+
+#include <webkit/webkit.h>
 
 #include <deque>
 #include <mutex>
@@ -26,6 +33,8 @@ class TestHooks {
   bool reportPaint() const { return reportPaint_; }
   // The text of the test's page script; empty without one.
   const std::string& pageScript() const { return pageScript_; }
+  // Connects the hooks that watch a window's web view.
+  void watchView(WebKitWebView* view) const;
 
  private:
   mutable std::mutex mutex_;
@@ -34,6 +43,8 @@ class TestHooks {
   std::string startPath_;
   bool reportPaint_ = false;
   std::string pageScript_;
+  bool reportContextMenu_ = false;
+  std::string crash_;
 };
 
 }  // namespace tovel::shell::gtk

@@ -1,11 +1,11 @@
-#include "shell/gtk/x11_placement.hpp"
+#include "shell/gtk/x11_centring.hpp"
 
 #include <gdk/x11/gdkx.h>
 
-namespace tovel::shell::gtk {
+#include <algorithm>
 
-// Workaround for X11 only: moves the window once it is mapped. Remove when GTK can place windows.
-namespace x11_centring {
+namespace tovel::shell::gtk::x11_centring {
+namespace {
 
 void onMapped(GtkWidget* widget, gpointer) {
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
@@ -30,10 +30,8 @@ void onMapped(GtkWidget* widget, gpointer) {
   XMoveWindow(gdk_x11_display_get_xdisplay(display), gdk_x11_surface_get_xid(surface), x, y);
 }
 
-}  // namespace x11_centring
+}  // namespace
 
-void centreOnScreenWhenMapped(GtkWindow* window) {
-  g_signal_connect(window, "map", G_CALLBACK(x11_centring::onMapped), nullptr);
-}
+void centreWhenMapped(GtkWindow* window) { g_signal_connect(window, "map", G_CALLBACK(onMapped), nullptr); }
 
-}  // namespace tovel::shell::gtk
+}  // namespace tovel::shell::gtk::x11_centring
