@@ -46,12 +46,14 @@ volatile int one = 1;
 volatile int zero = 0;
 volatile bool deeper = true;
 
-void writeThroughNull() { *nowhere = 1; }
-void divideByZero() {
+// The crashes are the point here: the sanitizers must not stop them first.
+#define TOVEL_REAL_CRASH [[gnu::no_sanitize("address", "undefined"), gnu::noinline]]
+TOVEL_REAL_CRASH void writeThroughNull() { *nowhere = 1; }
+TOVEL_REAL_CRASH void divideByZero() {
   volatile int quotient = one / zero;
   (void)quotient;
 }
-void touchBeyondTheFile() {
+TOVEL_REAL_CRASH void touchBeyondTheFile() {
   // A mapped page past the end of its file cannot be read.
   char name[] = "/tmp/tovel-crash-bus.XXXXXX";
   const int file = ::mkstemp(name);
@@ -59,7 +61,7 @@ void touchBeyondTheFile() {
   auto* page = static_cast<volatile char*>(::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, file, 0));
   (void)page[0];
 }
-[[gnu::noinline]] int recurseForever(int depth) {
+TOVEL_REAL_CRASH int recurseForever(int depth) {
   volatile char frame[1024];
   frame[0] = static_cast<char>(depth);
   return deeper ? recurseForever(depth + 1) + frame[0] : 0;
