@@ -54,15 +54,15 @@ gboolean onCallMessage(WebKitUserContentManager*, JSCValue* message, WebKitScrip
     sendReply(pending, {{}, std::string("malformed call: ") + e.what()});
     return TRUE;
   }
+  if (!entry->shell->callHandler()) {
+    sendReply(pending, {{}, "method " + call.method + " is not bound"});
+    return TRUE;
+  }
   call.context.window = entry->id;
   // The references move on to the main thread with the answer, so none is given up on the call's thread.
   call.reply = [pending = std::move(pending)](CallReply result) mutable {
     GtkShell::postToMain([pending = std::move(pending), result = std::move(result)] { sendReply(pending, result); });
   };
-  if (!entry->shell->callHandler()) {
-    sendReply(pending, {{}, "method " + call.method + " is not bound"});
-    return TRUE;
-  }
   entry->shell->callHandler()(std::move(call));
   return TRUE;
 }
