@@ -115,9 +115,18 @@ grep -q "test save dialog: title=保存Tovel图纸 name=tovel.png type=png paren
 chmod 0644 "$work/out.png"
 start_host run2 "$work/out.png||$work/report2.json"
 wait_for_file "$work/report2.json"
-# Interrupts a few milliseconds apart, so two never merge into one pending signal: the first starts
-# the orderly quit, the next one during it must end the process at once.
-while kill -INT "$host_pid" 2>/dev/null; do sleep 0.002; done
+# Interrupts a millisecond apart until the process is gone: the first starts the orderly quit (some
+# 50 ms), a later one during it must end the process at once. From one process, as a loop that starts
+# a `sleep` for each pause can, on a busy machine, miss the whole quit.
+python3 - "$host_pid" <<'PY'
+import os, signal, sys, time
+try:
+  while True:
+    os.kill(int(sys.argv[1]), signal.SIGINT)
+    time.sleep(0.001)
+except ProcessLookupError:
+  pass
+PY
 status=0; wait "$session_pid" || status=$?
 [ "$status" -eq 130 ] || fail "two interrupts should end with 130, got $status"
 host_pid=""
