@@ -99,8 +99,8 @@ gulong connectSignal(gpointer instance, const char* signal, F handler) {
                                &Trampoline::template destroy<F>, GConnectFlags{});
 }
 
-// Runs `work` once when the default main context is next idle; `work` is kept until then, and let go
-// on the main thread even when the loop stops first.
+// Runs `work` once when the default main context is next idle, on the main thread, and lets it go
+// there; until then `work` is kept (for good, when the loop stops first).
 template <class F>
 void runWhenIdle(F work) {
   g_idle_add_full(
