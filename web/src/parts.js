@@ -5,3 +5,4 @@ import "../work/wiring.js";
 import "../about/index.js";
 import "../offline/index.js";
 import "../exporting/page.js";
+import "../work/storage.js";
