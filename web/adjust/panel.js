@@ -1,7 +1,7 @@
 // The adjust panel: the only reader and writer of its controls. Options in and out of them, captions and
 // states, the figures at its head, the scheduled re-conversion, the sections, the bare panel and the
 // comparison of picture and pattern.
-import { $, all, S, press, level, isNarrow, measure, hooks, palettes, measureWord, materialWord } from "../work/frame.js";
+import { $, all, S, press, level, isNarrow, measure, hooks, measureWord, materialWord } from "../work/frame.js";
 import { useCrop } from "../work/changes.js";
 import { boardCount } from "../edit/history.js";
 import { validCap, validWidth } from "../convert/request.js";
@@ -33,14 +33,14 @@ export function settings() {
 
 /** The palette key and the craft selected in the panel. */
 export function selection() {
-  return { brand: $("brand").value, craft: Number($("craft").value) };
+  return { brand: $("palette").value, craft: Number($("craft").value) };
 }
 
 /** Puts an undo frame's options, craft, palette key and width text into the panel. */
 export function useSettings({ options, craft, brand, size }) {
   useOptions(options);
   hooks.setMode(craft);
-  $("brand").value = brand;
+  $("palette").value = brand;
   useSize(size);
 }
 
@@ -197,14 +197,6 @@ function split() {
   $("work").style.setProperty("--split", `${$("split").value}%`);
 }
 
-// An empty palette choice gets every table; the craft switch (setMode) fills it anew for its craft.
-function fillBrands() {
-  const select = $("brand");
-  if (select.options.length) return;
-  for (const key of Object.keys(palettes())) select.add(new Option(key, key));
-  select.value = S.brand;
-}
-
 /** Wires the panel's controls. */
 export function initPanel() {
   const committed = ["method", "protect", "profile", "dither", "remove", "clean"];
@@ -243,5 +235,4 @@ export function initPanel() {
   sl.addEventListener("pointerdown", (e) => e.stopPropagation());
   sections("size");
   split();
-  fillBrands();
 }

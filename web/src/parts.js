@@ -6,3 +6,6 @@ import "../about/index.js";
 import "../offline/index.js";
 import "../exporting/page.js";
 import "../work/storage.js";
+import "../work/persist.js";
+import "../work/library.js";
+import "../palette/switch.js";

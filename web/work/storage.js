@@ -54,6 +54,16 @@ export function stored(key) {
   }
 }
 
+/** True when local storage can be read at all. */
+export function readable() {
+  try {
+    void localStorage.length;
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 /**
  * Stores data as JSON text under key and answers true. When storing fails (storage full or
  * unavailable) the previous value stays, the status line and a notice say so, and the answer is false.
