@@ -10,5 +10,6 @@ export { S } from "./state.js";
 export { newId } from "./ids.js";
 export { sampleImage } from "./sample.js";
 export { show, go, heading, opening, pages, steps } from "./nav.js";
+export { read, write, savedText, original, snapshot, valid, restore, touched, pristine, shelve, openWork, openSample, discardImage, persist } from "../work/works.js";
 
 start();
