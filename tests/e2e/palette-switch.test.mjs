@@ -1,32 +1,22 @@
 // Moving a work to another table or craft on the real page: the remap of hand-edited works, the fresh
 // conversion of clean ones, the choosers' contents, the legacy-table note, and a remap racing a
 // scheduled conversion.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { launch } from "./browser.mjs";
-import { serve } from "./serve.mjs";
+import { harness } from "./harness.mjs";
 import { until } from "./grid.mjs";
 import { watchWorkers, posted } from "./workers.mjs";
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const h = harness();
 
 async function open(hash, stored) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, serviceWorkers: "block" });
+  const context = await h.browser.newContext({ viewport: { width: 1280, height: 800 }, serviceWorkers: "block" });
   await context.addInitScript(watchWorkers);
   if (stored) await context.addInitScript((r) => localStorage.setItem("tovel-working", JSON.stringify(r)), stored);
   const page = await context.newPage();
   page.errors = [];
   page.on("pageerror", (e) => page.errors.push(e.message));
-  await page.goto(server.url + hash);
+  await page.goto(h.server.url + hash);
   await until(page, async () => {
     const { S } = await import("./app.js");
     return S.opened && S.cells !== null;
@@ -35,6 +25,8 @@ async function open(hash, stored) {
 }
 
 const inPage = (page, fn, arg) => page.evaluate(async ({ src, arg }) => new Function("app", "arg", `return (${src})(app, arg);`)(await import("./app.js"), arg), { src: fn.toString(), arg });
+
+const working = (page) => page.evaluate(() => JSON.parse(localStorage.getItem("tovel-working")));
 
 /** Picks a value in a chooser as the user would (the fine-tuning group may be folded). */
 const choose = (page, id, value) => page.evaluate(([id, value]) => {
@@ -162,5 +154,3 @@ test("the legacy-table note shows for a work on MARD 221 and goes with a choice 
     await page.context().close();
   }
 });
-
-const working = (page) => page.evaluate(() => JSON.parse(localStorage.getItem("tovel-working")));

@@ -1,29 +1,19 @@
 // Works that last, on the real page: the working copy across a restart, what start-up opens from
 // stored copies that are invalid, odd or from earlier versions, a full storage, the Android journal,
 // the stored source picture, and discarding pictures nothing refers to.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { launch } from "./browser.mjs";
-import { serve } from "./serve.mjs";
+import { harness } from "./harness.mjs";
 import { until } from "./grid.mjs";
 import { png } from "./pictures.mjs";
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const h = harness();
 
 const androidAgent = "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/124.0 Mobile Safari/537.36";
 
 /** A page of a fresh browser profile, with stored values put in before the page's scripts run. */
 async function open(hash = "", { stored = {}, userAgent } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, serviceWorkers: "block", userAgent });
+  const context = await h.browser.newContext({ viewport: { width: 1280, height: 800 }, serviceWorkers: "block", userAgent });
   // Only on the first load: a reload must see what the page itself stored.
   await context.addInitScript((values) => {
     if (sessionStorage.getItem("seeded")) return;
@@ -33,7 +23,7 @@ async function open(hash = "", { stored = {}, userAgent } = {}) {
   const page = await context.newPage();
   page.errors = [];
   page.on("pageerror", (e) => page.errors.push(e.message));
-  await page.goto(server.url + hash);
+  await page.goto(h.server.url + hash);
   await ready(page);
   return page;
 }
