@@ -32,7 +32,35 @@ std::expected<bool, std::string> Studio::save(const shell::CallContext& context,
   return true;
 }
 
-std::expected<std::string, std::string> Studio::update() { return std::string("当前版本未启用更新"); }
+std::expected<std::string, std::string> Studio::update() {
+  const auto deadline = update::Deadline::after(std::chrono::seconds(300));
+  // A second call waits for the first, within its own deadline.
+  std::unique_lock one(updating_, deadline.at());
+  if (!one) return std::unexpected(std::string(update::kDeadlinePassed));
+  if (!shell_.updatesEnabled()) return std::string("当前版本未启用更新");
+
+  auto pending = shell_.checkForUpdate(deadline);
+  if (!pending) return std::unexpected(pending.error());
+  if (!*pending) return std::string("已是最新版本");
+
+  shell::MessageDialogOptions confirm;
+  confirm.parent = 0;  // application-modal
+  confirm.message = "发现新版本 " + (*pending)->version;
+  confirm.detail = "更新后将重新启动，请先保存图纸。";
+  confirm.buttons = {"更新并重启", "稍后"};
+  confirm.defaultButton = 0;
+  confirm.cancelButton = -1;
+  const auto chosen = shell_.messageDialog(confirm);
+  if (!chosen) return std::unexpected(chosen.error());
+  // Only the first button installs; "稍后", Escape or closing the dialog answer alike.
+  if (*chosen != 0) return std::string("已取消");
+
+  if (auto installed = shell_.installUpdate(**pending, deadline); !installed) {
+    return std::unexpected(installed.error());
+  }
+  shell_.relaunch();
+  return std::string("更新完成");
+}
 
 std::expected<void, std::string> bindStudio(Bridge& bridge, std::shared_ptr<Studio> studio) {
   auto saved = bridge.bind<std::string, std::string>(

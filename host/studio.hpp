@@ -3,6 +3,7 @@
 
 #include <expected>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "bridge.hpp"
@@ -19,11 +20,13 @@ class Studio {
   std::expected<bool, std::string> save(const shell::CallContext& context, const std::string& format,
                                         const std::string& data);
 
-  // Checks for an update. This build carries no update feed, so updating is never enabled.
+  // Checks the update feed, asks the user, installs a newer version and asks for the relaunch, all
+  // within 300 seconds. Answers the text the page shows. Calls run one at a time.
   std::expected<std::string, std::string> update();
 
  private:
   shell::Shell& shell_;
+  std::timed_mutex updating_;
 };
 
 // Binds both methods of `studio` as "Studio.Save" and "Studio.Update"; the bridge keeps it alive.

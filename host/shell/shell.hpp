@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "update/deadline.hpp"
+#include "update/update_check.hpp"
+
 namespace tovel::shell {
 
 // Identifies one window of the shell; 0 is no window.
@@ -105,7 +108,7 @@ class Shell {
   virtual std::expected<void, std::string> run() = 0;
   // Asks the application to quit in order. Any thread.
   virtual void quit() = 0;
-  // Quits in order, then starts the program again. Any thread.
+  // Quits in order, then starts the program again; with an update staged, the new version. Any thread.
   virtual void relaunch() = 0;
 
   // Any thread.
@@ -116,6 +119,15 @@ class Shell {
   virtual std::expected<int, std::string> messageDialog(const MessageDialogOptions& options) = 0;
   // Any thread. Opens an outside address in the system's browser.
   virtual void openExternal(const std::string& address) = 0;
+
+  // The updater's roles. Any thread.
+  virtual bool updatesEnabled() = 0;
+  // A pending update, none, or an error.
+  virtual std::expected<std::optional<update::PendingUpdate>, std::string> checkForUpdate(
+      const update::Deadline& deadline) = 0;
+  // Leaves the new bundle staged to replace the running one once the process has ended.
+  virtual std::expected<void, std::string> installUpdate(const update::PendingUpdate& pending,
+                                                         const update::Deadline& deadline) = 0;
 };
 
 // The shell of the platform the program was built for.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/shell.hpp"
+#include "update/updater.hpp"
 
 namespace tovel::test {
 
@@ -16,6 +17,9 @@ class FakeShell final : public shell::Shell {
   std::optional<shell::CallerWindow> caller;
   std::expected<std::string, std::string> saveAnswer = std::string();
   std::expected<void, std::string> runResult;
+  std::expected<int, std::string> messageAnswer = 0;
+  std::function<void()> whileAsking;  // runs inside each message dialog
+  update::Updater* updater = nullptr;  // none: updating is not enabled
 
   // What the host asked.
   std::vector<std::string> events;
@@ -24,6 +28,7 @@ class FakeShell final : public shell::Shell {
   shell::CallHandler callHandler;
   std::vector<shell::WindowSettings> windows;
   std::vector<shell::SaveDialogOptions> saveDialogs;
+  std::vector<shell::MessageDialogOptions> messageDialogs;
 
   void setApplicationName(const std::string& name) override {
     events.push_back("name");
@@ -52,15 +57,37 @@ class FakeShell final : public shell::Shell {
     return runResult;
   }
   void quit() override { events.push_back("quit"); }
-  void relaunch() override { events.push_back("relaunch"); }
+  void relaunch() override {
+    {
+      std::lock_guard lock(mutex_);
+      events.push_back("relaunch");
+    }
+    if (updater) updater->relaunchAfterSwap();
+  }
   std::optional<shell::CallerWindow> callerWindow(const shell::CallContext&) override { return caller; }
   std::expected<std::string, std::string> saveDialog(const shell::SaveDialogOptions& options) override {
     std::lock_guard lock(mutex_);
     saveDialogs.push_back(options);
     return saveAnswer;
   }
-  std::expected<int, std::string> messageDialog(const shell::MessageDialogOptions&) override { return 0; }
+  std::expected<int, std::string> messageDialog(const shell::MessageDialogOptions& options) override {
+    {
+      std::lock_guard lock(mutex_);
+      messageDialogs.push_back(options);
+    }
+    if (whileAsking) whileAsking();
+    return messageAnswer;
+  }
   void openExternal(const std::string&) override {}
+  bool updatesEnabled() override { return updater && updater->enabled(); }
+  std::expected<std::optional<update::PendingUpdate>, std::string> checkForUpdate(
+      const update::Deadline& deadline) override {
+    return updater->check(deadline);
+  }
+  std::expected<void, std::string> installUpdate(const update::PendingUpdate& pending,
+                                                 const update::Deadline& deadline) override {
+    return updater->install(pending, deadline);
+  }
 
  private:
   std::mutex mutex_;

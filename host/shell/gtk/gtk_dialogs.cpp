@@ -48,6 +48,7 @@ std::expected<std::string, std::string> GtkShell::saveDialog(const SaveDialogOpt
 }
 
 std::expected<int, std::string> GtkShell::messageDialog(const MessageDialogOptions& options) {
+  if (auto answer = testHooks_.nextMessageAnswer(options)) return *answer;
   using Answer = std::expected<int, std::string>;
   auto answer = awaitOnMain<Answer>([this, options](std::function<void(Answer)> done) {
     gtk48_dialogs::askWithButtons(parentForDialog(*this, options.parent), options,

@@ -20,6 +20,13 @@ std::unique_ptr<Shell> makePlatformShell() { return std::make_unique<gtk::GtkShe
 namespace gtk {
 namespace {
 
+// Runs `program` in place of this one, without arguments.
+std::string execProgram(const std::string& program) {
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  ::execv(program.c_str(), argv);
+  return "cannot open " + program + ": " + std::strerror(errno);
+}
+
 // Starts this program again with the arguments it was started with.
 std::string execSelf() {
   std::ifstream file("/proc/self/cmdline", std::ios::binary);
@@ -49,7 +56,7 @@ void startCrashLog() {
 
 }  // namespace
 
-GtkShell::GtkShell() {
+GtkShell::GtkShell() : updater_(updateSettings(testHooks_)) {
   g_set_prgname("tovel");
   app_ = adopt(gtk_application_new(TOVEL_APP_ID, G_APPLICATION_NON_UNIQUE));
   g_signal_connect(app_.get(), "activate", G_CALLBACK(onActivate), this);
@@ -91,6 +98,8 @@ WindowId GtkShell::newWindow(const WindowSettings& settings) {
   if (!testHooks_.startPath().empty()) effective.startPath = testHooks_.startPath();
   const WindowId id = nextWindowId_++;
   windows_[id] = createWindow(*this, app_.get(), webContext_.get(), networkSession_.get(), id, effective);
+  // A window on screen means a new version's first run went well.
+  g_signal_connect(windows_[id]->window, "map", G_CALLBACK(onWindowMapped), this);
   return id;
 }
 
@@ -112,6 +121,15 @@ void GtkShell::forgetWindow(WindowId id) {
 }
 
 std::expected<void, std::string> GtkShell::run() {
+  // The first start after an update; after a first run that ended too soon, the previous version.
+  if (const auto previous = updater_.atStart()) {
+    stopWaiting();
+    return std::unexpected(execProgram(previous->string()));
+  }
+  if (!testHooks_.quitBeforeWindow().empty() && testHooks_.quitBeforeWindow() == updater_.runningVersion()) {
+    stopWaiting();
+    return std::unexpected("test: version " + updater_.runningVersion() + " ends before its window");
+  }
   if (!gtk_init_check()) {
     stopWaiting();
     const char* display = g_getenv("DISPLAY");
@@ -119,6 +137,7 @@ std::expected<void, std::string> GtkShell::run() {
   }
   const int status = g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
   stopWaiting();
+  if (status == 0) updater_.firstRunWentWell();
   if (relaunchAsked_) return std::unexpected(execSelf());
   if (status != 0) return std::unexpected("the event loop ended with status " + std::to_string(status));
   return {};
@@ -143,7 +162,9 @@ void GtkShell::quitNow() {
 }
 
 void GtkShell::relaunch() {
-  relaunchAsked_ = true;
+  // With an update staged, re-running this file would start the old version or race the swap: the
+  // swap after exit opens the new version instead.
+  if (!updater_.relaunchAfterSwap()) relaunchAsked_ = true;
   quit();
 }
 

@@ -19,6 +19,7 @@
 #include "shell/gtk/own_origin.hpp"
 #include "shell/gtk/test_hooks.hpp"
 #include "shell/shell.hpp"
+#include "update/updater.hpp"
 
 namespace tovel::shell::gtk {
 
@@ -84,6 +85,11 @@ class GtkShell final : public Shell {
   std::expected<std::string, std::string> saveDialog(const SaveDialogOptions& options) override;
   std::expected<int, std::string> messageDialog(const MessageDialogOptions& options) override;
   void openExternal(const std::string& address) override;
+  bool updatesEnabled() override;
+  std::expected<std::optional<update::PendingUpdate>, std::string> checkForUpdate(
+      const update::Deadline& deadline) override;
+  std::expected<void, std::string> installUpdate(const update::PendingUpdate& pending,
+                                                 const update::Deadline& deadline) override;
 
   // Main thread.
   const RequestHandler& requestHandler() const { return requestHandler_; }
@@ -115,6 +121,7 @@ class GtkShell final : public Shell {
 
  private:
   static void onActivate(GtkApplication* app, gpointer self);
+  static void onWindowMapped(GtkWidget* window, gpointer self);
   void ensureWebContext();
   void quitNow();
   void stopWaiting();
@@ -130,13 +137,15 @@ class GtkShell final : public Shell {
   WindowId nextWindowId_ = 1;
   std::atomic<bool> relaunchAsked_{false};
   TestHooks testHooks_;
+  update::Updater updater_;
 
   std::mutex pendingMutex_;
   bool stopped_ = false;
   std::set<std::shared_ptr<PendingBase>> pending_;
 };
 
-// Defined in gtk_window.cpp, gtk_scheme.cpp and gtk_menu.cpp.
+// Defined in gtk_window.cpp, gtk_scheme.cpp, gtk_menu.cpp and gtk_update.cpp.
+update::UpdateSettings updateSettings(const TestHooks& hooks);
 void registerPageScheme(GtkShell& shell, WebKitWebContext* context);
 std::unique_ptr<WindowEntry> createWindow(GtkShell& shell, GtkApplication* app, WebKitWebContext* context,
                                           WebKitNetworkSession* session, WindowId id, const WindowSettings& settings);

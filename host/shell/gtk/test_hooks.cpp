@@ -32,21 +32,43 @@ void crashWhenLoaded(WebKitWebView*, WebKitLoadEvent event, gpointer kind) {
   *nowhere = 1;
 }
 
+// The answers in the variable `name`, separated by "|"; false when it is not set.
+bool readAnswers(const char* name, std::deque<std::string>& answers) {
+  const char* value = std::getenv(name);
+  if (!value) return false;
+  const std::string all = value;
+  std::size_t start = 0;
+  for (;;) {
+    const auto bar = all.find('|', start);
+    answers.push_back(all.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return true;
+}
+
+// The first answer, taken off; empty when none is left.
+std::string takeFirst(std::deque<std::string>& answers) {
+  if (answers.empty()) return {};
+  std::string answer = std::move(answers.front());
+  answers.pop_front();
+  return answer;
+}
+
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
 }  // namespace
 
 TestHooks::TestHooks() {
-  if (const char* answers = std::getenv("TOVEL_TEST_SAVE_ANSWERS")) {
-    haveSaveAnswers_ = true;
-    std::string all = answers;
-    std::size_t start = 0;
-    for (;;) {
-      const auto bar = all.find('|', start);
-      saveAnswers_.push_back(all.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-      if (bar == std::string::npos) break;
-      start = bar + 1;
-    }
-  }
-  if (const char* path = std::getenv("TOVEL_TEST_START_PATH")) startPath_ = path;
+  haveSaveAnswers_ = readAnswers("TOVEL_TEST_SAVE_ANSWERS", saveAnswers_);
+  haveMessageAnswers_ = readAnswers("TOVEL_TEST_MESSAGE_ANSWERS", messageAnswers_);
+  startPath_ = variable("TOVEL_TEST_START_PATH");
+  updateFeed_ = variable("TOVEL_TEST_UPDATE_FEED");
+  updateKey_ = variable("TOVEL_TEST_UPDATE_KEY");
+  quitBeforeWindow_ = variable("TOVEL_TEST_QUIT_BEFORE_WINDOW");
   reportPaint_ = std::getenv("TOVEL_TEST_REPORT_PAINT") != nullptr;
   if (const char* path = std::getenv("TOVEL_TEST_PAGE_SCRIPT"); path && *path) {
     std::ifstream file(path, std::ios::binary);
@@ -67,11 +89,7 @@ void TestHooks::watchView(WebKitWebView* view) const {
 std::optional<std::string> TestHooks::nextSaveAnswer(const SaveDialogOptions& options) const {
   if (!haveSaveAnswers_) return std::nullopt;
   std::lock_guard lock(mutex_);
-  std::string answer;
-  if (!saveAnswers_.empty()) {
-    answer = saveAnswers_.front();
-    saveAnswers_.pop_front();
-  }
+  const std::string answer = takeFirst(saveAnswers_);
   std::fprintf(stderr, "test save dialog: title=%s name=%s type=%s parent=%s folders=%d -> %s\n",
                options.title.c_str(), options.defaultName.c_str(), options.fileType.name.c_str(),
                options.parent ? "window" : "none", options.canCreateFolders ? 1 : 0,
@@ -79,11 +97,26 @@ std::optional<std::string> TestHooks::nextSaveAnswer(const SaveDialogOptions& op
   return answer;
 }
 
+std::optional<int> TestHooks::nextMessageAnswer(const MessageDialogOptions& options) const {
+  if (!haveMessageAnswers_) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  const std::string answer = takeFirst(messageAnswers_);
+  std::string buttons;
+  for (const auto& button : options.buttons) buttons += (buttons.empty() ? "" : ",") + button;
+  std::fprintf(stderr, "test message dialog: message=%s detail=%s buttons=%s default=%d cancel=%d parent=%s -> %s\n",
+               options.message.c_str(), options.detail.c_str(), buttons.c_str(), options.defaultButton,
+               options.cancelButton, options.parent ? "window" : "none", answer.empty() ? "(escape)" : answer.c_str());
+  // Escape or closing answers no button, as the real dialog does.
+  if (answer.empty()) return -1;
+  return std::atoi(answer.c_str());
+}
+
 #else
 
 TestHooks::TestHooks() = default;
 std::optional<std::string> TestHooks::nextSaveAnswer(const SaveDialogOptions&) const { return std::nullopt; }
 void TestHooks::watchView(WebKitWebView*) const {}
+std::optional<int> TestHooks::nextMessageAnswer(const MessageDialogOptions&) const { return std::nullopt; }
 
 #endif
 

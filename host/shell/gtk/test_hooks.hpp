@@ -9,6 +9,11 @@
 //                                    purpose (a write through a null pointer, or abort())
 //   TOVEL_TEST_PAGE_SCRIPT           a script file placed in our own top frame before the page's scripts
 //                                    run, to drive the real page from a test
+//   TOVEL_TEST_MESSAGE_ANSWERS       the buttons chosen in message dialogs in order, separated by "|"; an
+//                                    empty answer closes the dialog as Escape does
+//   TOVEL_TEST_UPDATE_FEED           the update feed instead of the build's
+//   TOVEL_TEST_UPDATE_KEY            the update public key instead of the build's
+//   TOVEL_TEST_QUIT_BEFORE_WINDOW    a run of this version ends with an error before opening its window
 // In other builds every setting is empty and the hooks do nothing.
 #pragma once
 
@@ -35,6 +40,11 @@ class TestHooks {
   const std::string& pageScript() const { return pageScript_; }
   // Connects the hooks that watch a window's web view.
   void watchView(WebKitWebView* view) const;
+  // The next prepared answer of a message dialog, if the test prepared answers.
+  std::optional<int> nextMessageAnswer(const MessageDialogOptions& options) const;
+  const std::string& updateFeed() const { return updateFeed_; }
+  const std::string& updateKey() const { return updateKey_; }
+  const std::string& quitBeforeWindow() const { return quitBeforeWindow_; }
 
  private:
   mutable std::mutex mutex_;
@@ -45,6 +55,11 @@ class TestHooks {
   std::string pageScript_;
   bool reportContextMenu_ = false;
   std::string crash_;
+  bool haveMessageAnswers_ = false;
+  mutable std::deque<std::string> messageAnswers_;
+  std::string updateFeed_;
+  std::string updateKey_;
+  std::string quitBeforeWindow_;
 };
 
 }  // namespace tovel::shell::gtk
