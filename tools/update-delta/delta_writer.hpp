@@ -13,7 +13,9 @@
 
 namespace tovel::delta {
 
-std::string rawDeflate(std::string_view bytes);
+// `bytes` compressed with zlib's window bits: -15 for raw DEFLATE, 31 for a gzip stream.
+std::string deflateBytes(std::string_view bytes, int windowBits);
+inline std::string rawDeflate(std::string_view bytes) { return deflateBytes(bytes, -15); }
 
 struct PatchTriple {
   std::uint64_t diff = 0;
