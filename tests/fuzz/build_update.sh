@@ -44,10 +44,11 @@ with tarfile.open(fileobj=tar, mode="w", format=tarfile.PAX_FORMAT) as t:
         info.size = len(data)
         t.addfile(info, io.BytesIO(data))
 open(out + "/corpus-tar_entry/seed.tar", "wb").write(tar.getvalue())
+# The patched file comes first: a built file whose digest does not match ends the build.
 index = {"from": "1.3.5", "version": "1.3.6", "entries": [
+    {"path": "Contents/MacOS/tovel", "mode": 493, "size": 4, "sha256": "0" * 64, "from": "Contents/MacOS/tovel", "data": 12},
     {"path": "Contents", "dir": True}, {"path": "Contents/l", "link": "Info.plist"},
-    {"path": "Contents/Info.plist", "mode": 420, "size": 20, "sha256": "0" * 64, "from": "Contents/Info.plist"},
-    {"path": "Contents/MacOS/tovel", "mode": 493, "size": 4, "sha256": "0" * 64, "from": "Contents/MacOS/tovel", "data": 12}]}
+    {"path": "Contents/Info.plist", "mode": 420, "size": 20, "sha256": "0" * 64, "from": "Contents/Info.plist"}]}
 open(out + "/corpus-delta/seed", "wb").write(json.dumps(index).encode() + b"\0" + bytes([1, 3, 3]) + b"\x63\x60\x00\x63\x00\x00\x03\x00\x00")
 PY
 echo "built $out/manifest_fuzz $out/tar_entry_fuzz $out/delta_fuzz"
