@@ -153,6 +153,20 @@ TEST_F(UpdaterTest, AMissingArchiveIsFetchedOnceAndAPassedDeadlineFailsAtOnce) {
   EXPECT_EQ(server.requestedPaths().size(), 1u);
 }
 
+TEST_F(UpdaterTest, ReadsAManifestOfExactlyOneMebibyteAndRefusesOneThatRunsLonger) {
+  test::FeedServer server({{"/feed", {fileAnswer(served("feed.json"))}}});
+  const std::string head = R"({"version": "1.3.6", "url": "https://example.org/a", "signature2": "c2ln", "notes": ")";
+  for (const std::size_t size : {kMaxManifestBytes, kMaxManifestBytes + 1}) {
+    // The notes fill the document up to `size` bytes, so the JSON text ends at its very last byte.
+    test::writeFile(served("feed.json"), head + std::string(size - head.size() - 2, 'n') + "\"}");
+    const auto pending = updater(server.url("/feed"))->check(Deadline::after(60s));
+    EXPECT_EQ(pending.has_value(), size == kMaxManifestBytes) << size;
+    if (pending) {
+      EXPECT_TRUE(pending->has_value());
+    }
+  }
+}
+
 class DeltaInstall : public UpdaterTest {
  protected:
   // A manifest offering 1.3.6 as an archive and as `delta` from `from`, signed for `signedFrom`.
