@@ -49,7 +49,7 @@ std::expected<std::string, std::string> inflateIndex(int fd, std::uint64_t offse
   return text;
 }
 
-std::expected<DeltaEntry, std::string> readEntry(MemberReader& members) {
+DeltaEntry readEntry(MemberReader& members) {
   DeltaEntry entry;
   members.text("path", entry.path);
   members.boolean("dir", entry.dir);
@@ -192,9 +192,7 @@ std::expected<DeltaIndex, std::string> readDeltaIndex(int fd, std::uint64_t file
   MemberReader members(*parsed, "");
   members.text("from", index.from);
   members.text("version", index.version);
-  members.list("entries", [&index](MemberReader& entry) {
-    if (auto read = readEntry(entry)) index.entries.push_back(std::move(*read));
-  });
+  members.list("entries", [&index](MemberReader& entry) { index.entries.push_back(readEntry(entry)); });
   if (!members.error().empty()) return damaged("its index is not valid: " + members.error());
   if (index.from != from || index.version != version) {
     return std::unexpected("the delta goes from " + index.from + " to " + index.version + ", not from " + from +

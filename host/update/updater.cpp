@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -77,18 +78,18 @@ std::expected<void, std::string> Updater::install(const PendingUpdate& update, c
   auto work = makeWorkFolder(state());
   if (!work) return std::unexpected(work.error());
 
-  std::expected<fs::path, std::string> built = std::unexpected(std::string());
-  for (const auto& record : update.manifest.deltas) {
-    if (record.from != update.runningVersion) continue;
-    built = tryDelta(update, record, *key, *work, deadline);
-    if (!built) {
-      if (deadline.passed()) {
-        removeTree(work->path);
-        return std::unexpected(std::string(kDeadlinePassed));
-      }
-      log("the delta from " + record.from + " failed, taking the full archive: " + built.error());
+  // The first delta from exactly the running version, else the full archive.
+  const auto& deltas = update.manifest.deltas;
+  const auto delta = std::find_if(deltas.begin(), deltas.end(),
+                                  [&](const DeltaRecord& record) { return record.from == update.runningVersion; });
+  std::expected<fs::path, std::string> built = std::unexpected(std::string("no delta"));
+  if (delta != deltas.end()) {
+    built = tryDelta(update, *delta, *key, *work, deadline);
+    if (!built && deadline.passed()) {
+      removeTree(work->path);
+      return std::unexpected(std::string(kDeadlinePassed));
     }
-    break;
+    if (!built) log("the delta from " + delta->from + " failed, taking the full archive: " + built.error());
   }
   if (!built) built = fullArchive(update, *key, *work, deadline);
   if (built && deadline.passed()) built = std::unexpected(std::string(kDeadlinePassed));
