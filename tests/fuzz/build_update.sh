@@ -8,6 +8,11 @@
 # concepts at the older level that the header checks, so the check is told the truth.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# Clang 16 is only needed here, so the project's package list leaves it out.
+if ! command -v clang++-16 >/dev/null 2>&1; then
+  echo "needs clang-16 and libclang-rt-16-dev: apt-get install clang-16 libclang-rt-16-dev" >&2
+  exit 1
+fi
 out=build/fuzz-update
 mkdir -p "$out/objects"
 flags="-std=c++2b -U__cpp_concepts -D__cpp_concepts=202002L -fsanitize=address,undefined -fno-sanitize-recover=all
