@@ -1,7 +1,7 @@
 // Marking PNG files for 300 dpi: one pHYs chunk spliced in, the image data untouched, broken files refused.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { markDpi, physChunk } from "../../web/export/dpi.js";
+import { markDpi, physChunk, png300 } from "../../web/export/dpi.js";
 import { crc32 } from "../../web/export/crc32.js";
 import { encodePng } from "../../web/tools/png.mjs";
 
@@ -80,4 +80,20 @@ test("files that cannot be walked safely fail with the encoder's error", () => {
     ["empty", new Uint8Array(0)],
   ];
   for (const [what, bytes] of rows) assert.throws(() => markDpi(bytes), { message: "PNG 编码错误" }, what);
+});
+
+test("png300 marks the encoder's PNG and names the failure that stopped it", async () => {
+  // A canvas whose encoder answers blob; it records the type it was asked for.
+  const asked = [];
+  const canvas = (blob) => ({ toBlob: (done, type) => (asked.push(type), done(blob)) });
+  const file = await png300(canvas(new Blob([small()], { type: "image/png" })));
+  assert.equal(file.type, "image/png");
+  assert.deepEqual(types(new Uint8Array(await file.arrayBuffer())), ["IHDR", "pHYs", "IDAT", "IEND"]);
+  const rows = [
+    ["no data", null, "图片太大，请改为 PDF"],
+    ["empty data", new Blob([]), "图片太大，请改为 PDF"],
+    ["not a PNG", new Blob([new Uint8Array(16)]), "PNG 编码错误"],
+  ];
+  for (const [what, blob, message] of rows) await assert.rejects(png300(canvas(blob)), { message }, what);
+  assert.deepEqual(asked, Array(4).fill("image/png"));
 });

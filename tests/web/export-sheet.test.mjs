@@ -29,6 +29,8 @@ test("cell size, list columns and file size per device class", () => {
     [{ w: 1, h: 500 }, "desktop", 11, 4, [1380, 5852]],
     [{ w: 500, h: 1 }, "desktop", 12, 21, [6124, 366]],
     [{ w: 52, h: 52, colours: 20, stats: false }, "desktop", 78, 15, [4312, 4388]],
+    // Scaled from its longest side, the file must not round up to 3073.
+    [{ w: 1, h: 475 }, "low", 78, 4, [113, 3072]],
   ];
   for (const [grid, device, s, cols, size] of rows) {
     const j = job(grid);
