@@ -8,6 +8,7 @@ import { listPages, output, sheet } from "../export/index.js";
 import { firstBeadPage, formJob, pageCountLine, pageJob, pageSplit, pdfHint, pictureSizeLine, saveLabel, volumeEntries } from "./plan.js";
 import { layoutAccents, offered, presetsKey, putTemplate, styles, switches, usable } from "./templates.js";
 import { saveBlob } from "./save.js";
+import { readKind } from "../work/storage.js";
 
 // Page state for the run.
 let use = "pdf";
@@ -23,15 +24,6 @@ let builtFor = null;
 /** Sets the purpose ("pdf", "png" or "effect") before the page is shown, e.g. from the assembly guide. */
 export function chooseUse(purpose) {
   use = purpose;
-}
-
-function read(key, fallback) {
-  try {
-    const value = JSON.parse(localStorage.getItem(key));
-    return value === null ? fallback : value;
-  } catch {
-    return fallback;
-  }
 }
 
 const hasBead = (cells) => cells.some((id) => id >= 0);
@@ -56,7 +48,7 @@ function listTemplates() {
   const select = $("template");
   const chosen = select.value;
   for (const option of Array.from(select.options)) if (option.value.startsWith("saved")) option.remove();
-  for (const [entry, index] of offered(read(presetsKey, []))) select.add(new Option(entry.title, "saved" + index));
+  for (const [entry, index] of offered(readKind(presetsKey, []))) select.add(new Option(entry.title, "saved" + index));
   // A choice that no longer exists leaves nothing chosen.
   select.value = chosen;
 }
@@ -191,7 +183,7 @@ function chooseTemplate() {
     preview();
     return;
   }
-  const stored = read(presetsKey, []);
+  const stored = readKind(presetsKey, []);
   const entry = Array.isArray(stored) ? stored[Number(value.slice("saved".length))] : null;
   if (!usable(entry)) return;
   layout = entry.layout;
@@ -222,7 +214,7 @@ function saveTemplate() {
   for (const id of styles) values[id] = switches.has(id) ? $(id).checked : $(id).value;
   const entry = { title, layout, values };
   if (logo) entry.logo = logo.toDataURL("image/png");
-  const { list, index } = putTemplate(read(presetsKey, []), entry);
+  const { list, index } = putTemplate(readKind(presetsKey, []), entry);
   // A failed write has said so itself; the dialog stays open.
   if (!hooks.write(presetsKey, list)) return;
   enterExport();
