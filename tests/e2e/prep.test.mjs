@@ -241,3 +241,26 @@ test("a board size the tiling refuses is reported and can be mended in the board
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+test("a swap from the bead list recomputes the shortage and its undo restores it; an empty grid has nothing to buy", async () => {
+  const page = await openStored(h, "#prep", { stored: { [stockKey]: { stock: { A1: 2500 }, pack: 100, price: 0 } } });
+  // F5 (100 beads) swapped into A1, which has enough at home for both.
+  await row(page, "F5").locator("button.near").click();
+  assert.equal(await text(page, "#caption"), "把 F5 整色换掉");
+  await page.click('#body .swapTo:has(b:text-is("A1"))');
+  assert.equal(await page.locator('#ledger input[data-code="F5"]').count(), 0);
+  assert.equal(await row(page, "A1").locator(".lneed").textContent(), "2500");
+  assert.equal(await row(page, "A1").locator(".llack").textContent(), "够用");
+  assert.equal(await text(page, "#prepTitle"), "还差 3 种颜色");
+  await page.click("#toast button");
+  assert.equal(await row(page, "F5").locator(".llack").textContent(), "差 100 颗，买 1 包换相近色");
+  assert.equal(await text(page, "#prepTitle"), "还差 4 种颜色");
+
+  await inPage(page, (app) => app.openWork({ ...JSON.parse(localStorage.getItem("tovel-working")), id: "blank", cells: new Array(104 * 52).fill(-1) }, "prep"));
+  assert.equal(await text(page, "#prepTitle"), "先画点什么吧");
+  assert.equal(await text(page, "#ledger"), "还没有用到颜色。先去「修图」画几格。");
+  assert.equal(await page.locator("#copyList").isHidden(), true);
+  assert.equal(await page.locator("#begin").isDisabled(), true);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
