@@ -118,9 +118,11 @@ export function spriteFor(id) {
   return sprites.get(id);
 }
 
-/** Full repaint of the board canvas. */
+const boardPages = ["adjust", "retouch", "make"];
+
+/** Full repaint of the board canvas; none while the page on screen shows no board (its display repaints). */
 export function paint() {
-  if (!S.cells) return;
+  if (!S.cells || !boardPages.includes(S.page)) return;
   const canvas = $("board");
   if (S.page === "make") {
     sprites = null;

@@ -9,3 +9,6 @@ import "../work/storage.js";
 import "../work/persist.js";
 import "../work/library.js";
 import "../palette/switch.js";
+import "../prep/page.js";
+import "../prep/stock-dialog.js";
+import "../make/panel.js";

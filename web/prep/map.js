@@ -1,0 +1,84 @@
+// The board map: the picture a pixel a cell, the board lines, numbered badges, and on the assembly page
+// the finished boards veiled and the current one outlined.
+import { S } from "../work/frame.js";
+import { mapLayout } from "./boards.js";
+
+const ink = "#1b1a17";
+
+/**
+ * The grid a pixel a cell, empty cells transparent. Each colour is parsed once into a pixel word: a
+ * parse per cell costs some 50 ms on a 500 × 500 grid, and the map is drawn at every render.
+ */
+function picture(cells, w, h, pal) {
+  const canvas = document.createElement("canvas");
+  canvas.width = w;
+  canvas.height = h;
+  const g = canvas.getContext("2d");
+  const img = g.createImageData(w, h);
+  const out = new Uint32Array(img.data.buffer);
+  const words = pal.map(([, hex]) => {
+    const v = parseInt(hex.slice(1), 16);
+    return new Uint32Array(Uint8ClampedArray.of((v >> 16) & 255, (v >> 8) & 255, v & 255, 255).buffer)[0];
+  });
+  for (let i = 0; i < w * h; i++) if (cells[i] >= 0) out[i] = words[cells[i]];
+  g.putImageData(img, 0, 0);
+  return canvas;
+}
+
+function badge(g, x, y, font, text) {
+  const side = 1.5 * font;
+  g.fillStyle = ink;
+  g.beginPath();
+  g.roundRect(x, y, side, side, 0.35 * font);
+  g.fill();
+  g.fillStyle = "#fffefa";
+  g.fillText(text, x + side / 2, y + side / 2 + 1, 1.35 * font);
+}
+
+/**
+ * Draws the open work's board map into canvas. `boards` is the tally's board list; `current` is the
+ * board to outline, −1 for none (without one, finished boards are neither veiled nor ticked).
+ */
+export function drawMap(canvas, boards, current = -1) {
+  const { w, h } = S;
+  const n = S.spec.plate;
+  const { s, width, height, font, badges } = mapLayout(w, h, n);
+  canvas.width = width;
+  canvas.height = height;
+  const g = canvas.getContext("2d");
+  g.clearRect(0, 0, width, height);
+  g.imageSmoothingEnabled = false;
+  g.drawImage(picture(S.cells, w, h, S.pal), 0, 0, width, height);
+  if (boards.length < 2) return;
+  g.font = `650 ${font}px Geist, sans-serif`;
+  g.textAlign = "center";
+  g.textBaseline = "middle";
+  boards.forEach((b, i) => {
+    const veiled = current >= 0 && b.total > 0 && b.made === b.total;
+    if (veiled) {
+      g.fillStyle = "#b9c8d2b0";
+      g.fillRect(b.x * s, b.y * s, b.cols * s, b.rows * s);
+    }
+    if (badges) badge(g, b.x * s + 6, b.y * s + 6, font, veiled ? "✓" : String(i + 1));
+  });
+  g.strokeStyle = ink;
+  g.lineWidth = badges ? 2.5 : 1;
+  g.setLineDash(badges ? [8, 6] : []);
+  g.beginPath();
+  for (let x = n; x < w; x += n) {
+    g.moveTo(x * s, 0);
+    g.lineTo(x * s, height);
+  }
+  for (let y = n; y < h; y += n) {
+    g.moveTo(0, y * s);
+    g.lineTo(width, y * s);
+  }
+  g.stroke();
+  g.setLineDash([]);
+  const b = boards[current];
+  if (b) {
+    g.strokeStyle = "#ff6a45";
+    g.lineWidth = 7;
+    g.strokeRect(b.x * s + 3.5, b.y * s + 3.5, b.cols * s - 7, b.rows * s - 7);
+  }
+}
