@@ -1,6 +1,7 @@
 // Painting the board canvas: the whole grid cell by cell from cached sprites, and on the make page the
 // one board being assembled with its rules, beads and dots; small pictures of a grid, a pixel a cell.
 import { boardPixels } from "./view.js";
+import { palettes } from "../studio/index.js";
 
 /** Clears cell i's square and draws its sprite. */
 export function drawCellOn(ctx, cells, w, sprites, i) {
@@ -87,17 +88,30 @@ export function paintAssembly(canvas, { cells, w, area, hue, done, bead }) {
   return px;
 }
 
-/** Draws cells one pixel per cell onto a canvas in the colours of palette `pal`, empty cells transparent. */
-export function mini(canvas, cells, w, h, pal) {
+/**
+ * Draws a record's grid ({w, h, cells, brand}) one pixel per cell in the colours of its palette; empty
+ * cells (and any index the palette lacks) stay transparent. The canvas is sized to w × h.
+ */
+export function mini(canvas, { w, h, cells, brand }) {
   canvas.width = w;
   canvas.height = h;
+  const pal = Object.hasOwn(palettes, brand) ? palettes[brand] : [];
   const g = canvas.getContext("2d");
   const img = g.createImageData(w, h);
+  const out = new Uint32Array(img.data.buffer);
+  // Each colour is parsed once, into the pixel word of this machine's byte order.
+  const words = new Map();
+  const word = (id) => {
+    if (!words.has(id)) {
+      const v = parseInt(pal[id][1].slice(1), 16);
+      const px = new Uint8ClampedArray([(v >> 16) & 255, (v >> 8) & 255, v & 255, 255]);
+      words.set(id, new Uint32Array(px.buffer)[0]);
+    }
+    return words.get(id);
+  };
   for (let i = 0; i < w * h; i++) {
     const id = cells[i];
-    if (id < 0 || !pal[id]) continue;
-    const v = parseInt(pal[id][1].slice(1), 16);
-    img.data.set([(v >> 16) & 255, (v >> 8) & 255, v & 255, 255], i * 4);
+    if (id >= 0 && id < pal.length) out[i] = word(id);
   }
   g.putImageData(img, 0, 0);
 }

@@ -154,7 +154,7 @@ export function scout() {
   const jobs = looks.map((look) => ({ kind: "look", key: look, request: convertInput(W, H, palette, allow, look) }));
   if (method !== "raw")
     for (const lv of levels) jobs.push({ kind: "level", key: lv, request: convertInput(W, H, palette, allow, method, lv) });
-  const pal = palettes()[selection().brand];
+  const brand = selection().brand;
   previews.run(
     jobs.map((j) => j.request),
     (i, cells) => {
@@ -166,7 +166,7 @@ export function scout() {
         const part = new Int16Array(n * n);
         for (let y = 0; y < n; y++) for (let x = 0; x < n; x++) part[y * n + x] = cells[(y0 + y) * W + x0 + x];
         const canvas = $("looks").querySelector(`[data-look="${j.key}"] canvas`);
-        mini(canvas, part, n, n, pal);
+        mini(canvas, { w: n, h: n, cells: part, brand });
       } else {
         const set = new Set();
         for (const v of cells) if (v >= 0) set.add(v);

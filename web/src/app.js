@@ -10,6 +10,9 @@ export { S } from "./state.js";
 export { newId } from "./ids.js";
 export { sampleImage } from "./sample.js";
 export { show, go, heading, opening, pages, steps } from "./nav.js";
+export { stateOf } from "../home/status.js";
+export { myWorks, renderHome } from "../home/cards.js";
+export { worksView } from "../home/works-view.js";
 export { read, write, savedText, original, snapshot, valid, restore, touched, pristine, shelve, openWork, openSample, discardImage, persist } from "../work/works.js";
 
 start();

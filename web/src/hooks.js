@@ -49,6 +49,11 @@ const defaults = {
   completed() { return ""; },
   /** True while a pencil or eraser stroke is in progress. */
   stroking() { return false; },
+  /**
+   * Saves the open work as a sheet file titled `name` (the project dialog's button, which is offered only
+   * once this hook is filled).
+   */
+  saveSheet(name) {},
   /** Makes palette index `id` the colour being assembled (a tap on the assembly page). */
   pickHue(id) {},
   /** The stock record of the open work's palette family: no beads in stock, packs of 100, no price. */

@@ -12,3 +12,4 @@ import "../palette/switch.js";
 import "../prep/page.js";
 import "../prep/stock-dialog.js";
 import "../make/panel.js";
+import "../home/wiring.js";

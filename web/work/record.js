@@ -57,6 +57,12 @@ export function valid(record, palettes) {
   return true;
 }
 
+/** The craft a valid record opens with: its own when its table offers it, else the one the table is made for. */
+export function craftOfWork(record) {
+  const craft = craftOf(record.craft);
+  return craft !== null && offers(craft, record.brand) ? craft : craftFor(record.brand);
+}
+
 /**
  * The open-work fields of a valid record, every missing or unusable field given its default:
  * a new identity, board 0, step "adjust", hand-edited, no progress, 29-peg plates without a
@@ -64,7 +70,6 @@ export function valid(record, palettes) {
  */
 export function openFields(record, makeId) {
   const spec = storedSpec(record.spec);
-  const craft = craftOf(record.craft);
   const at = record.at;
   return {
     wid: typeof record.id === "string" && record.id !== "" ? record.id : makeId(),
@@ -76,8 +81,7 @@ export function openFields(record, makeId) {
     h: record.h,
     name: nameOf(record.name),
     brand: record.brand,
-    // The table decides when the craft is missing or cannot use it.
-    craft: craft !== null && offers(craft, record.brand) ? craft : craftFor(record.brand),
+    craft: craftOfWork(record),
     cells: record.cells,
     spec,
     finished: new Set(finishedOf(record.finished)),

@@ -1,0 +1,13 @@
+// The home page's wiring: the hooks it fills and the buttons that open its dialogs.
+import { $, provide, onWire } from "../work/frame.js";
+import { renderHome } from "./cards.js";
+import { drawDemo } from "./demo.js";
+import { projectDialog } from "./project.js";
+import { worksView } from "./works-view.js";
+
+provide({ renderHome, drawDemo });
+
+onWire(() => {
+  $("project").addEventListener("click", projectDialog);
+  $("allWorks").addEventListener("click", worksView);
+});
