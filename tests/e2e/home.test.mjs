@@ -1,0 +1,304 @@
+// The home page on the real page: its cards and their texts, the sample card, the landing demo, the
+// project dialog's rename and copy, and the works view's open, rename and delete with shared pictures.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { launch } from "./browser.mjs";
+import { serve } from "./serve.mjs";
+import { until } from "./grid.mjs";
+
+let server;
+let browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+/** A page of a fresh profile with values stored before the page's scripts run (on its first load only). */
+async function open(stored = {}, hash = "") {
+  // Times are shown in local time: the zone is fixed.
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, serviceWorkers: "block", timezoneId: "Asia/Shanghai" });
+  await context.addInitScript((values) => {
+    if (sessionStorage.getItem("seeded")) return;
+    sessionStorage.setItem("seeded", "1");
+    for (const [k, v] of Object.entries(values)) localStorage.setItem(k, JSON.stringify(v));
+  }, stored);
+  const page = await context.newPage();
+  page.errors = [];
+  page.on("pageerror", (e) => page.errors.push(e.message));
+  await page.goto(server.url + hash);
+  await until(page, async () => {
+    const { S } = await import("./app.js");
+    return S.opened && S.cells !== null;
+  });
+  return page;
+}
+
+/** Runs fn(app, arg) in the page with the main module's exports. */
+const inPage = (page, fn, arg) =>
+  page.evaluate(async ({ src, arg }) => new Function("app", "arg", `return (${src})(app, arg);`)(await import("./app.js"), arg), { src: fn.toString(), arg });
+
+const stored = (page, key) => page.evaluate((k) => JSON.parse(localStorage.getItem(k)), key);
+
+/** The home page's cards as {name, status, cta, bar: [max, value] or null}. */
+const cards = (page) =>
+  page.$$eval("#works .card", (list) =>
+    list.map((c) => {
+      const bar = c.querySelector("progress");
+      return {
+        name: c.querySelector(".name").textContent,
+        status: c.querySelector(".status").textContent,
+        cta: c.querySelector(".cta").textContent,
+        bar: bar ? [bar.max, bar.value] : null,
+      };
+    }),
+  );
+
+/** Waits until the card area shows n cards. */
+const cardsShown = (page, n) => page.waitForFunction((n) => document.querySelectorAll("#works .card").length === n, n);
+
+/** Waits until the card names read names. */
+const cardNames = (page, names) =>
+  page.waitForFunction((names) => Array.from(document.querySelectorAll("#works .card .name"), (e) => e.textContent).join("|") === names.join("|"), names);
+
+/** A valid record on the standard bead table; more replaces fields. */
+const work = (id, more = {}) => ({ id, stage: "retouch", w: 2, h: 2, name: id, brand: "MARD 221 · 通用", craft: 0, cells: [0, 1, 2, -1], edited: true, time: 1000, ...more });
+
+test("an empty library with the untouched sample shows the sample card alone, which opens the adjust step as it is", async () => {
+  const page = await open();
+  await cardsShown(page, 1);
+  assert.deepEqual(await cards(page), [{ name: "草莓兔兔", status: "示例作品，1506 颗", cta: "打开看看", bar: null }]);
+  assert.equal(await page.locator("#allWorks").isVisible(), false);
+  const before = await inPage(page, (app) => app.S.wid);
+  await page.click("#works .card");
+  await until(page, () => location.hash === "#adjust");
+  assert.equal(await inPage(page, (app) => app.S.page), "adjust");
+  // The same open work: nothing filed, no new identity.
+  assert.equal(await inPage(page, (app) => app.S.wid), before);
+  assert.equal(await stored(page, "tovel-library"), null);
+  assert.deepEqual(page.errors, []);
+});
+
+test("the demo draws the landing picture over the sample's beads, each on a 728-pixel canvas", async () => {
+  const page = await open();
+  await until(page, () => {
+    const c = document.getElementById("demoBeads");
+    return c.width === 728 && c.getContext("2d").getImageData(0, 0, 728, 728).data.some((v) => v > 0);
+  });
+  const look = await page.evaluate(() => {
+    const at = (id, x, y) => Array.from(document.getElementById(id).getContext("2d").getImageData(x, y, 1, 1).data);
+    const pic = document.getElementById("demoPicture");
+    return { size: [pic.width, pic.height], ground: at("demoPicture", 5, 5), peg: at("demoBeads", 7, 7), edge: at("demoBeads", 0, 0) };
+  });
+  assert.deepEqual(look.size, [728, 728]);
+  // The picture's pink ground; an empty cell is a faint peg in the middle of its 14 pixels, clear at its corner.
+  assert.deepEqual(look.ground, [0xff, 0xd9, 0xdc, 255]);
+  assert.ok(look.peg[3] > 0 && look.peg[0] > 200, `peg ${look.peg}`);
+  assert.equal(look.edge[3], 0);
+});
+
+test("two stored works and an edited open work: three cards with the open work first, their texts and a progress bar", async () => {
+  const page = await open({
+    "tovel-working": work("me", { name: "手改过的" }),
+    "tovel-library": [
+      // 60 × 1 without a specification: 29-peg boards; the first one is made.
+      work("a", { name: "<b>粗</b>", w: 60, h: 1, cells: new Array(60).fill(0), zoneDone: { "0,0:0": true }, stage: "make" }),
+      work("me", { name: "旧的那份" }),
+      work("lost", { brand: "自定 不在了" }),
+      work("b", { stage: "prep", cells: [0, 0, -1, -1] }),
+    ],
+  });
+  await cardsShown(page, 3);
+  assert.deepEqual(await cards(page), [
+    { name: "手改过的", status: "3 颗，3 种颜色", cta: "接着修", bar: null },
+    { name: "<b>粗</b>", status: "第 2 块板，拼了 29 颗", cta: "继续拼", bar: [60, 29] },
+    { name: "b", status: "2 颗，1 种颜色", cta: "去备豆", bar: null },
+  ]);
+  // A name is text, never markup.
+  assert.equal(await page.locator("#works b b").count(), 0);
+  assert.equal(await page.locator("#allWorks").isVisible(), true);
+  // A stored work's card opens it at the page of its status, filing the open work first.
+  await page.locator("#works .card").nth(1).click();
+  await until(page, () => location.hash === "#make");
+  assert.equal(await inPage(page, (app) => app.S.wid), "a");
+  assert.deepEqual((await stored(page, "tovel-library")).map((e) => e.id), ["me", "a", "lost", "b"]);
+  assert.deepEqual(page.errors, []);
+});
+
+test("the sample card of an edited work files the work and starts the sample afresh", async () => {
+  const page = await open({ "tovel-working": work("me", { name: "我的" }) });
+  await cardsShown(page, 2);
+  assert.deepEqual((await cards(page)).map((c) => c.name), ["我的", "草莓兔兔"]);
+  await page.locator("#works .card").nth(1).click();
+  await until(page, async () => {
+    const { S, pristine } = await import("./app.js");
+    return S.wid !== "me" && S.name === "草莓兔兔" && pristine() && location.hash === "#adjust";
+  });
+  assert.deepEqual((await stored(page, "tovel-library")).map((e) => e.name), ["我的"]);
+});
+
+test("the project dialog renames the open work and files copies named after it", async () => {
+  const forty = "一二三四五六七八九十".repeat(4);
+  const page = await open({ "tovel-working": work("me", { name: forty, imageId: "pic" }) }, "#retouch");
+  const project = async () => {
+    await page.click("#project");
+    await until(page, () => document.getElementById("modal").open);
+  };
+  await project();
+  assert.equal(await page.locator("#caption").textContent(), "这幅作品");
+  assert.equal(await page.inputValue("#draftName"), forty);
+  // The sheet-file button waits for the sheet file's writer.
+  assert.equal(await page.locator("#sheetSave").count(), 0);
+  await page.click("#duplicate");
+  await until(page, () => !document.getElementById("modal").open);
+  assert.equal(await page.locator("#toast").textContent(), "副本在首页「全部作品」里");
+  let library = await stored(page, "tovel-library");
+  assert.equal(library.length, 1);
+  assert.equal(library[0].name, forty.slice(0, 36) + " 副本");
+  assert.notEqual(library[0].id, "me");
+  // The copy shares the picture; the open work stays as it was.
+  assert.equal(library[0].imageId, "pic");
+  assert.equal(await inPage(page, (app) => app.S.name), forty);
+
+  // A typed name names the copy; the open work keeps its name.
+  await project();
+  await page.fill("#draftName", "  试改版 ");
+  await page.click("#duplicate");
+  library = await stored(page, "tovel-library");
+  assert.deepEqual(library.map((e) => e.name), ["试改版", forty.slice(0, 36) + " 副本"]);
+
+  // Enter in the field saves the name: title and working copy follow; a blank field keeps the name.
+  await project();
+  await page.fill("#draftName", "新名字");
+  await page.press("#draftName", "Enter");
+  await until(page, () => document.getElementById("title").textContent === "新名字");
+  assert.equal((await stored(page, "tovel-working")).name, "新名字");
+  await project();
+  await page.fill("#draftName", "   ");
+  await page.click("#store");
+  assert.equal(await page.locator("#title").textContent(), "新名字");
+  assert.deepEqual(page.errors, []);
+});
+
+/** The works view's rows as their names and status lines. */
+const rows = (page) => page.$$eval("#workList .workRow", (list) => list.map((r) => [r.querySelector(".name").textContent, r.querySelector(".status").textContent]));
+
+async function worksView(page) {
+  await page.click("#allWorks");
+  await until(page, () => document.getElementById("caption").textContent === "全部作品");
+}
+
+test("the works view lists every work with its status and time, opens, and renames the open work and another", async () => {
+  // 20 December 2024, 09:05 in Shanghai.
+  const time = Date.UTC(2024, 11, 20, 1, 5);
+  const page = await open({
+    "tovel-working": work("me", { name: "在做的" }),
+    "tovel-library": [work("x", { name: "第一幅", time, stage: "prep" }), work("y", { name: "没时间", time: undefined, cells: [-1, -1, -1, -1] })],
+  });
+  await cardsShown(page, 3);
+  await worksView(page);
+  assert.deepEqual(await rows(page), [
+    ["在做的", "3 颗，3 种颜色 · 正在做"],
+    ["第一幅", "3 颗，3 种颜色 · 12/20 09:05"],
+    // No time: the moment 0 of the clock, in local time.
+    ["没时间", "还没有画 · 1/1 08:00"],
+  ]);
+
+  // Renaming another work rewrites only its entry's name; a blank name keeps the old one.
+  await page.locator("#workList .workRow").nth(1).getByText("改名").click();
+  assert.equal(await page.locator("#caption").textContent(), "改名");
+  assert.equal(await page.inputValue("#rename"), "第一幅");
+  await page.fill("#rename", " 改过的 ");
+  await page.press("#rename", "Enter");
+  await until(page, () => document.getElementById("caption").textContent === "全部作品");
+  const library = await stored(page, "tovel-library");
+  assert.deepEqual(library.map((e) => [e.id, e.name]), [["x", "改过的"], ["y", "没时间"]]);
+  assert.deepEqual(library[0], { ...work("x", { time, stage: "prep" }), name: "改过的" });
+  await cardNames(page, ["在做的", "改过的", "没时间"]);
+  await page.locator("#workList .workRow").nth(2).getByText("改名").click();
+  await page.fill("#rename", "  ");
+  await page.click("#renameOK");
+  assert.deepEqual((await rows(page)).map((r) => r[0]), ["在做的", "改过的", "没时间"]);
+
+  // Renaming the open work renames it and saves the working copy.
+  await page.locator("#workList .workRow").nth(0).getByText("改名").click();
+  await page.fill("#rename", "新的名字");
+  await page.click("#renameOK");
+  await page.waitForFunction(() => document.querySelector("#workList .name")?.textContent === "新的名字");
+  assert.equal(await inPage(page, (app) => app.S.name), "新的名字");
+  assert.equal((await stored(page, "tovel-working")).name, "新的名字");
+
+  // Opening the open work only shows its page; opening another opens it at the page of its status.
+  await page.locator("#workList .open").nth(0).click();
+  await until(page, () => location.hash === "#retouch");
+  assert.equal(await inPage(page, (app) => app.S.wid), "me");
+  await page.goBack();
+  await worksView(page);
+  await page.locator("#workList .open").nth(1).click();
+  await until(page, () => location.hash === "#prep");
+  assert.equal(await inPage(page, (app) => [app.S.wid, app.S.name].join()), "x,改过的");
+  assert.deepEqual(page.errors, []);
+});
+
+test("deleting works: a shared picture stays while another work uses it; the open work gives way to a fresh sample", async () => {
+  const page = await open({
+    "tovel-working": work("me", { name: "在做的", imageId: "p" }),
+    "tovel-library": [work("copy", { name: "副本", imageId: "p" }), work("me", { imageId: "p" }), work("other", { name: "另一幅", imageId: "q" })],
+  });
+  await inPage(page, async (app) => {
+    for (const id of ["p", "q"]) await app.original(id, new Blob([id]));
+  });
+  const pictures = () =>
+    inPage(page, async (app) => {
+      const out = {};
+      for (const id of ["p", "q"]) out[id] = !!(await app.original(id));
+      return out;
+    });
+  await cardsShown(page, 3);
+  await worksView(page);
+  const answers = [];
+  page.on("dialog", (d) => {
+    answers.push(d.message());
+    answers.length === 1 ? d.dismiss() : d.accept();
+  });
+  const remove = async (name) => {
+    await page.locator("#workList .workRow", { hasText: name }).getByText("删除").click();
+    await page.waitForFunction((n) => !Array.from(document.querySelectorAll("#workList .name")).some((e) => e.textContent === n), name);
+  };
+
+  // Cancel keeps everything.
+  await page.locator("#workList .workRow", { hasText: "另一幅" }).getByText("删除").click();
+  assert.deepEqual(answers, ["删除「另一幅」？删掉后找不回来。"]);
+  assert.equal((await stored(page, "tovel-library")).length, 3);
+
+  await remove("另一幅");
+  assert.deepEqual((await stored(page, "tovel-library")).map((e) => e.id), ["copy", "me"]);
+  await until(page, async () => !(await (await import("./app.js")).original("q")));
+  assert.deepEqual(await pictures(), { p: true, q: false });
+
+  // The open work: its entries go, a fresh sample comes in on the same page, its picture stays for the copy.
+  await remove("在做的");
+  await until(page, async () => {
+    const { S, pristine } = await import("./app.js");
+    return S.wid !== "me" && pristine() && S.name === "草莓兔兔" && S.imageId === "";
+  });
+  assert.equal(await inPage(page, (app) => app.S.page), "home");
+  assert.deepEqual((await stored(page, "tovel-library")).map((e) => e.id), ["copy"]);
+  const saved = await stored(page, "tovel-working");
+  assert.equal(saved.imageId, "");
+  assert.equal(saved.sample, 2);
+  assert.deepEqual((await rows(page)).map((r) => r[0]), ["副本"]);
+  assert.deepEqual(await pictures(), { p: true, q: false });
+  await cardNames(page, ["副本", "草莓兔兔"]);
+
+  // The last work that refers to the picture takes it along; the empty list says where to begin.
+  await remove("副本");
+  await until(page, async () => !(await (await import("./app.js")).original("p")));
+  assert.equal(await page.locator("#workList").textContent(), "还没有作品，从一张图片开始吧。");
+  await cardsShown(page, 1);
+  assert.equal(await page.locator("#allWorks").isVisible(), false);
+  assert.deepEqual(page.errors, []);
+});
