@@ -302,3 +302,44 @@ test("deleting works: a shared picture stays while another work uses it; the ope
   assert.equal(await page.locator("#allWorks").isVisible(), false);
   assert.deepEqual(page.errors, []);
 });
+
+test("a copy that does not fit keeps its dialog open; a delete that cannot be written touches no work or picture", async () => {
+  const page = await open({ "tovel-working": work("me", { name: "在做的", imageId: "p" }), "tovel-library": [work("other", { name: "另一幅", imageId: "q" })] }, "#retouch");
+  await inPage(page, async (app) => {
+    for (const id of ["p", "q"]) await app.original(id, new Blob([id]));
+    // Fill local storage to its last character.
+    for (let size = 1 << 20, i = 0; size >= 1; ) {
+      try {
+        localStorage.setItem(`filler${i}`, "x".repeat(size));
+        i++;
+      } catch {
+        size = Math.floor(size / 2);
+      }
+    }
+  });
+  await page.click("#project");
+  await page.click("#duplicate");
+  assert.equal(await page.locator("#modal").evaluate((m) => m.open), true);
+  assert.equal(await page.locator("#toast").textContent(), "本机空间不足，请先删掉几幅旧作品");
+  assert.equal(await page.locator("#saved").textContent(), "空间不足，保存失败");
+  assert.deepEqual((await stored(page, "tovel-library")).map((e) => e.id), ["other"]);
+
+  await page.click("#close");
+  await inPage(page, (app) => app.go("home"));
+  // A shorter library still fits a full storage: a delete fails only where storage cannot be written at all.
+  await page.evaluate(() => {
+    Storage.prototype.setItem = () => {
+      throw new DOMException("storage unavailable", "SecurityError");
+    };
+  });
+  page.on("dialog", (d) => d.accept());
+  await worksView(page);
+  for (const name of ["另一幅", "在做的"]) {
+    await page.locator("#workList .workRow", { hasText: name }).getByText("删除").click();
+    assert.deepEqual((await stored(page, "tovel-library")).map((e) => e.id), ["other"], name);
+  }
+  assert.deepEqual(await inPage(page, async (app) => [app.S.wid, app.S.name, app.S.imageId, !!(await app.original("p")), !!(await app.original("q"))]), [
+    "me", "在做的", "p", true, true,
+  ]);
+  assert.deepEqual(page.errors, []);
+});

@@ -20,7 +20,7 @@ export function projectDialog() {
   const sheet = sheetOffered();
   dialog(
     "这幅作品",
-    `<label class="stacked">名字<input id="draftName" type="text" maxlength="${nameLimit}" autocomplete="off" data-enter="store"></label>` +
+    `<label class="stack"><span>名字</span><input id="draftName" type="text" maxlength="${nameLimit}" autocomplete="off" data-enter="store"></label>` +
       '<button id="store" class="primary">保存名字</button>' +
       '<div class="pair"><button id="duplicate" class="line" data-i="Copy">存个副本</button>' +
       (sheet ? '<button id="sheetSave" class="line" data-i="FileDown">存成图纸文件</button>' : "") +

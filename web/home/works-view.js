@@ -46,7 +46,7 @@ function renameForm(record, isOpen) {
   const before = isOpen ? S.name : nameOf(record.name);
   dialog(
     "改名",
-    `<label class="stacked">作品名字<input id="rename" type="text" maxlength="${nameLimit}" autocomplete="off" data-enter="renameOK"></label>` +
+    `<label class="stack"><span>作品名字</span><input id="rename" type="text" maxlength="${nameLimit}" autocomplete="off" data-enter="renameOK"></label>` +
       '<button id="renameOK" class="primary">保存</button>',
   );
   const field = $("rename");
