@@ -1,26 +1,16 @@
 // The home page on the real page: its cards and their texts, the sample card, the landing demo, the
 // project dialog's rename and copy, and the works view's open, rename and delete with shared pictures.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { launch } from "./browser.mjs";
-import { serve } from "./serve.mjs";
+import { harness } from "./harness.mjs";
 import { until } from "./grid.mjs";
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const h = harness();
 
 /** A page of a fresh profile with values stored before the page's scripts run (on its first load only). */
 async function open(stored = {}, hash = "") {
   // Times are shown in local time: the zone is fixed.
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, serviceWorkers: "block", timezoneId: "Asia/Shanghai" });
+  const context = await h.browser.newContext({ viewport: { width: 1280, height: 800 }, serviceWorkers: "block", timezoneId: "Asia/Shanghai" });
   await context.addInitScript((values) => {
     if (sessionStorage.getItem("seeded")) return;
     sessionStorage.setItem("seeded", "1");
@@ -29,7 +19,7 @@ async function open(stored = {}, hash = "") {
   const page = await context.newPage();
   page.errors = [];
   page.on("pageerror", (e) => page.errors.push(e.message));
-  await page.goto(server.url + hash);
+  await page.goto(h.server.url + hash);
   await until(page, async () => {
     const { S } = await import("./app.js");
     return S.opened && S.cells !== null;
