@@ -4,34 +4,13 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { harness } from "./harness.mjs";
 import { until } from "./grid.mjs";
+import { inPage, openStored, storedValue } from "./stored-work.mjs";
 
 const h = harness();
 
-/** A page of a fresh profile with values stored before the page's scripts run (on its first load only). */
-async function open(stored = {}, hash = "") {
-  // Times are shown in local time: the zone is fixed.
-  const context = await h.browser.newContext({ viewport: { width: 1280, height: 800 }, serviceWorkers: "block", timezoneId: "Asia/Shanghai" });
-  await context.addInitScript((values) => {
-    if (sessionStorage.getItem("seeded")) return;
-    sessionStorage.setItem("seeded", "1");
-    for (const [k, v] of Object.entries(values)) localStorage.setItem(k, JSON.stringify(v));
-  }, stored);
-  const page = await context.newPage();
-  page.errors = [];
-  page.on("pageerror", (e) => page.errors.push(e.message));
-  await page.goto(h.server.url + hash);
-  await until(page, async () => {
-    const { S } = await import("./app.js");
-    return S.opened && S.cells !== null;
-  });
-  return page;
-}
-
-/** Runs fn(app, arg) in the page with the main module's exports. */
-const inPage = (page, fn, arg) =>
-  page.evaluate(async ({ src, arg }) => new Function("app", "arg", `return (${src})(app, arg);`)(await import("./app.js"), arg), { src: fn.toString(), arg });
-
-const stored = (page, key) => page.evaluate((k) => JSON.parse(localStorage.getItem(k)), key);
+/** The page started up with a working copy (none by default) and a library; times in one fixed zone. */
+const open = ({ record = null, library } = {}, hash = "") =>
+  openStored(h, hash, { record, stored: library ? { "tovel-library": library } : {}, timezoneId: "Asia/Shanghai" });
 
 /** The home page's cards as {name, status, cta, bar: [max, value] or null}. */
 const cards = (page) =>
@@ -68,7 +47,7 @@ test("an empty library with the untouched sample shows the sample card alone, wh
   assert.equal(await inPage(page, (app) => app.S.page), "adjust");
   // The same open work: nothing filed, no new identity.
   assert.equal(await inPage(page, (app) => app.S.wid), before);
-  assert.equal(await stored(page, "tovel-library"), null);
+  assert.equal(await storedValue(page, "tovel-library"), null);
   assert.deepEqual(page.errors, []);
 });
 
@@ -92,8 +71,8 @@ test("the demo draws the landing picture over the sample's beads, each on a 728-
 
 test("two stored works and an edited open work: three cards with the open work first, their texts and a progress bar", async () => {
   const page = await open({
-    "tovel-working": work("me", { name: "手改过的" }),
-    "tovel-library": [
+    record: work("me", { name: "手改过的" }),
+    library: [
       // 60 × 1 without a specification: 29-peg boards; the first one is made.
       work("a", { name: "<b>粗</b>", w: 60, h: 1, cells: new Array(60).fill(0), zoneDone: { "0,0:0": true }, stage: "make" }),
       work("me", { name: "旧的那份" }),
@@ -114,12 +93,12 @@ test("two stored works and an edited open work: three cards with the open work f
   await page.locator("#works .card").nth(1).click();
   await until(page, () => location.hash === "#make");
   assert.equal(await inPage(page, (app) => app.S.wid), "a");
-  assert.deepEqual((await stored(page, "tovel-library")).map((e) => e.id), ["me", "a", "lost", "b"]);
+  assert.deepEqual((await storedValue(page, "tovel-library")).map((e) => e.id), ["me", "a", "lost", "b"]);
   assert.deepEqual(page.errors, []);
 });
 
 test("the sample card of an edited work files the work and starts the sample afresh", async () => {
-  const page = await open({ "tovel-working": work("me", { name: "我的" }) });
+  const page = await open({ record: work("me", { name: "我的" }) });
   await cardsShown(page, 2);
   assert.deepEqual((await cards(page)).map((c) => c.name), ["我的", "草莓兔兔"]);
   await page.locator("#works .card").nth(1).click();
@@ -127,12 +106,12 @@ test("the sample card of an edited work files the work and starts the sample afr
     const { S, pristine } = await import("./app.js");
     return S.wid !== "me" && S.name === "草莓兔兔" && pristine() && location.hash === "#adjust";
   });
-  assert.deepEqual((await stored(page, "tovel-library")).map((e) => e.name), ["我的"]);
+  assert.deepEqual((await storedValue(page, "tovel-library")).map((e) => e.name), ["我的"]);
 });
 
 test("the project dialog renames the open work and files copies named after it", async () => {
   const forty = "一二三四五六七八九十".repeat(4);
-  const page = await open({ "tovel-working": work("me", { name: forty, imageId: "pic" }) }, "#retouch");
+  const page = await open({ record: work("me", { name: forty, imageId: "pic" }) }, "#retouch");
   const project = async () => {
     await page.click("#project");
     await until(page, () => document.getElementById("modal").open);
@@ -145,7 +124,7 @@ test("the project dialog renames the open work and files copies named after it",
   await page.click("#duplicate");
   await until(page, () => !document.getElementById("modal").open);
   assert.equal(await page.locator("#toast").textContent(), "副本在首页「全部作品」里");
-  let library = await stored(page, "tovel-library");
+  let library = await storedValue(page, "tovel-library");
   assert.equal(library.length, 1);
   assert.equal(library[0].name, forty.slice(0, 36) + " 副本");
   assert.notEqual(library[0].id, "me");
@@ -157,7 +136,7 @@ test("the project dialog renames the open work and files copies named after it",
   await project();
   await page.fill("#draftName", "  试改版 ");
   await page.click("#duplicate");
-  library = await stored(page, "tovel-library");
+  library = await storedValue(page, "tovel-library");
   assert.deepEqual(library.map((e) => e.name), ["试改版", forty.slice(0, 36) + " 副本"]);
 
   // Enter in the field saves the name: title and working copy follow; a blank field keeps the name.
@@ -165,7 +144,7 @@ test("the project dialog renames the open work and files copies named after it",
   await page.fill("#draftName", "新名字");
   await page.press("#draftName", "Enter");
   await until(page, () => document.getElementById("title").textContent === "新名字");
-  assert.equal((await stored(page, "tovel-working")).name, "新名字");
+  assert.equal((await storedValue(page, "tovel-working")).name, "新名字");
   await project();
   await page.fill("#draftName", "   ");
   await page.click("#store");
@@ -185,8 +164,8 @@ test("the works view lists every work with its status and time, opens, and renam
   // 20 December 2024, 09:05 in Shanghai.
   const time = Date.UTC(2024, 11, 20, 1, 5);
   const page = await open({
-    "tovel-working": work("me", { name: "在做的" }),
-    "tovel-library": [work("x", { name: "第一幅", time, stage: "prep" }), work("y", { name: "没时间", time: undefined, cells: [-1, -1, -1, -1] })],
+    record: work("me", { name: "在做的" }),
+    library: [work("x", { name: "第一幅", time, stage: "prep" }), work("y", { name: "没时间", time: undefined, cells: [-1, -1, -1, -1] })],
   });
   await cardsShown(page, 3);
   await worksView(page);
@@ -204,7 +183,7 @@ test("the works view lists every work with its status and time, opens, and renam
   await page.fill("#rename", " 改过的 ");
   await page.press("#rename", "Enter");
   await until(page, () => document.getElementById("caption").textContent === "全部作品");
-  const library = await stored(page, "tovel-library");
+  const library = await storedValue(page, "tovel-library");
   assert.deepEqual(library.map((e) => [e.id, e.name]), [["x", "改过的"], ["y", "没时间"]]);
   assert.deepEqual(library[0], { ...work("x", { time, stage: "prep" }), name: "改过的" });
   await cardNames(page, ["在做的", "改过的", "没时间"]);
@@ -219,7 +198,7 @@ test("the works view lists every work with its status and time, opens, and renam
   await page.click("#renameOK");
   await page.waitForFunction(() => document.querySelector("#workList .name")?.textContent === "新的名字");
   assert.equal(await inPage(page, (app) => app.S.name), "新的名字");
-  assert.equal((await stored(page, "tovel-working")).name, "新的名字");
+  assert.equal((await storedValue(page, "tovel-working")).name, "新的名字");
 
   // Opening the open work only shows its page; opening another opens it at the page of its status.
   await page.locator("#workList .open").nth(0).click();
@@ -235,8 +214,8 @@ test("the works view lists every work with its status and time, opens, and renam
 
 test("deleting works: a shared picture stays while another work uses it; the open work gives way to a fresh sample", async () => {
   const page = await open({
-    "tovel-working": work("me", { name: "在做的", imageId: "p" }),
-    "tovel-library": [work("copy", { name: "副本", imageId: "p" }), work("me", { imageId: "p" }), work("other", { name: "另一幅", imageId: "q" })],
+    record: work("me", { name: "在做的", imageId: "p" }),
+    library: [work("copy", { name: "副本", imageId: "p" }), work("me", { imageId: "p" }), work("other", { name: "另一幅", imageId: "q" })],
   });
   await inPage(page, async (app) => {
     for (const id of ["p", "q"]) await app.original(id, new Blob([id]));
@@ -262,10 +241,10 @@ test("deleting works: a shared picture stays while another work uses it; the ope
   // Cancel keeps everything.
   await page.locator("#workList .workRow", { hasText: "另一幅" }).getByText("删除").click();
   assert.deepEqual(answers, ["删除「另一幅」？删掉后找不回来。"]);
-  assert.equal((await stored(page, "tovel-library")).length, 3);
+  assert.equal((await storedValue(page, "tovel-library")).length, 3);
 
   await remove("另一幅");
-  assert.deepEqual((await stored(page, "tovel-library")).map((e) => e.id), ["copy", "me"]);
+  assert.deepEqual((await storedValue(page, "tovel-library")).map((e) => e.id), ["copy", "me"]);
   await until(page, async () => !(await (await import("./app.js")).original("q")));
   assert.deepEqual(await pictures(), { p: true, q: false });
 
@@ -276,8 +255,8 @@ test("deleting works: a shared picture stays while another work uses it; the ope
     return S.wid !== "me" && pristine() && S.name === "草莓兔兔" && S.imageId === "";
   });
   assert.equal(await inPage(page, (app) => app.S.page), "home");
-  assert.deepEqual((await stored(page, "tovel-library")).map((e) => e.id), ["copy"]);
-  const saved = await stored(page, "tovel-working");
+  assert.deepEqual((await storedValue(page, "tovel-library")).map((e) => e.id), ["copy"]);
+  const saved = await storedValue(page, "tovel-working");
   assert.equal(saved.imageId, "");
   assert.equal(saved.sample, 2);
   assert.deepEqual((await rows(page)).map((r) => r[0]), ["副本"]);
@@ -294,7 +273,7 @@ test("deleting works: a shared picture stays while another work uses it; the ope
 });
 
 test("a copy that does not fit keeps its dialog open; a delete that cannot be written touches no work or picture", async () => {
-  const page = await open({ "tovel-working": work("me", { name: "在做的", imageId: "p" }), "tovel-library": [work("other", { name: "另一幅", imageId: "q" })] }, "#retouch");
+  const page = await open({ record: work("me", { name: "在做的", imageId: "p" }), library: [work("other", { name: "另一幅", imageId: "q" })] }, "#retouch");
   await inPage(page, async (app) => {
     for (const id of ["p", "q"]) await app.original(id, new Blob([id]));
     // Fill local storage to its last character.
@@ -312,7 +291,7 @@ test("a copy that does not fit keeps its dialog open; a delete that cannot be wr
   assert.equal(await page.locator("#modal").evaluate((m) => m.open), true);
   assert.equal(await page.locator("#toast").textContent(), "本机空间不足，请先删掉几幅旧作品");
   assert.equal(await page.locator("#saved").textContent(), "空间不足，保存失败");
-  assert.deepEqual((await stored(page, "tovel-library")).map((e) => e.id), ["other"]);
+  assert.deepEqual((await storedValue(page, "tovel-library")).map((e) => e.id), ["other"]);
 
   await page.click("#close");
   await inPage(page, (app) => app.go("home"));
@@ -326,7 +305,7 @@ test("a copy that does not fit keeps its dialog open; a delete that cannot be wr
   await worksView(page);
   for (const name of ["另一幅", "在做的"]) {
     await page.locator("#workList .workRow", { hasText: name }).getByText("删除").click();
-    assert.deepEqual((await stored(page, "tovel-library")).map((e) => e.id), ["other"], name);
+    assert.deepEqual((await storedValue(page, "tovel-library")).map((e) => e.id), ["other"], name);
   }
   assert.deepEqual(await inPage(page, async (app) => [app.S.wid, app.S.name, app.S.imageId, !!(await app.original("p")), !!(await app.original("q"))]), [
     "me", "在做的", "p", true, true,

@@ -33,11 +33,12 @@ export function storedWork(more = {}) {
 }
 
 /**
- * Opens the page of a fresh browser profile at `hash` with `record` as the working copy and `stored`
- * (key → value) beside it; waits for the first page with its grid. `init` runs before the page's scripts.
+ * Opens the page of a fresh browser profile at `hash` with `record` as the working copy (null: none) and
+ * `stored` (key → value) beside it; waits for the first page with its grid. `init` runs before the
+ * page's scripts; `timezoneId` fixes the page's time zone.
  */
-export async function openStored(h, hash, { record = storedWork(), stored = {}, width = 1280, height = 800, init, permissions } = {}) {
-  const context = await h.browser.newContext({ viewport: { width, height }, serviceWorkers: "block" });
+export async function openStored(h, hash, { record = storedWork(), stored = {}, width = 1280, height = 800, init, permissions, timezoneId } = {}) {
+  const context = await h.browser.newContext({ viewport: { width, height }, serviceWorkers: "block", timezoneId });
   if (permissions) await context.grantPermissions(permissions, { origin: h.server.url });
   await context.addInitScript((values) => {
     if (sessionStorage.getItem("seeded")) return;
