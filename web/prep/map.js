@@ -2,28 +2,9 @@
 // the finished boards veiled and the current one outlined.
 import { S } from "../work/frame.js";
 import { mapLayout } from "./boards.js";
+import { mini } from "../board/paint.js";
 
 const ink = "#1b1a17";
-
-/**
- * The grid a pixel a cell, empty cells transparent. Each colour is parsed once into a pixel word: a
- * parse per cell costs some 50 ms on a 500 × 500 grid, and the map is drawn at every render.
- */
-function picture(cells, w, h, pal) {
-  const canvas = document.createElement("canvas");
-  canvas.width = w;
-  canvas.height = h;
-  const g = canvas.getContext("2d");
-  const img = g.createImageData(w, h);
-  const out = new Uint32Array(img.data.buffer);
-  const words = pal.map(([, hex]) => {
-    const v = parseInt(hex.slice(1), 16);
-    return new Uint32Array(Uint8ClampedArray.of((v >> 16) & 255, (v >> 8) & 255, v & 255, 255).buffer)[0];
-  });
-  for (let i = 0; i < w * h; i++) if (cells[i] >= 0) out[i] = words[cells[i]];
-  g.putImageData(img, 0, 0);
-  return canvas;
-}
 
 function badge(g, x, y, font, text) {
   const side = 1.5 * font;
@@ -48,7 +29,9 @@ export function drawMap(canvas, boards, current = -1) {
   const g = canvas.getContext("2d");
   g.clearRect(0, 0, width, height);
   g.imageSmoothingEnabled = false;
-  g.drawImage(picture(S.cells, w, h, S.pal), 0, 0, width, height);
+  const picture = document.createElement("canvas");
+  mini(picture, S);
+  g.drawImage(picture, 0, 0, width, height);
   if (boards.length < 2) return;
   g.font = `650 ${font}px Geist, sans-serif`;
   g.textAlign = "center";
