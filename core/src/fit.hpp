@@ -1,6 +1,7 @@
 // The pieces of palette fitting, shared by its files and its tests.
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -11,12 +12,16 @@ namespace tovel {
 
 // The loss of showing a source colour (r, g, b and its Oklab L, A, B) as a swatch: L1 and a little L2
 // in RGB, plus squared Oklab distance scaled by 2400 to the size of the RGB terms.
+// The loss from the differences source minus swatch. Every loss of fitting is this sum in this order,
+// whether one at a time or many side by side.
+inline double lossOfDifferences(double dr, double dg, double db, double dL, double dA, double dB) {
+  return std::fabs(dr) + std::fabs(dg) + std::fabs(db) + 0.004 * (dr * dr + dg * dg + db * db) +
+         2400 * (dL * dL + dA * dA + dB * dB);
+}
+
 inline double sourceLoss(double r, double g, double b, double L, double A, double B,
                          const std::array<int, 3>& srgb, const Lab& slab) {
-  double dr = r - srgb[0], dg = g - srgb[1], db = b - srgb[2];
-  double dL = L - slab.L, dA = A - slab.a, dB = B - slab.b;
-  double ar = dr < 0 ? -dr : dr, ag = dg < 0 ? -dg : dg, ab = db < 0 ? -db : db;
-  return ar + ag + ab + 0.004 * (dr * dr + dg * dg + db * db) + 2400 * (dL * dL + dA * dA + dB * dB);
+  return lossOfDifferences(r - srgb[0], g - srgb[1], b - srgb[2], L - slab.L, A - slab.a, B - slab.b);
 }
 
 // The strength the selection penalty, the sweeps and the transition tones use at this colour level.

@@ -12,93 +12,157 @@ namespace tovel {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr double kUnit = 0x1p-53;  // the largest relative rounding error of one double operation
 
-// Swatches are handled by their position in allow; rows[a] holds weight x loss per sample.
-struct CostRows {
-  size_t samples = 0;
-  std::vector<float> cells;
-  const float* row(int a) const { return &cells[size_t(a) * samples]; }
+// The loops over every swatch run over whole groups of this many values, so that they have no
+// remainder and the compiler may treat several swatches in one instruction.
+constexpr size_t kLanes = 8;
+
+// Swatches are handled by their position in allow. The costs (weight x loss) are kept by sample: the
+// values of every allowed swatch side by side, then padding up to a whole group of lanes, so that one
+// pass over a sample's values serves all swatches at once.
+struct CostTable {
+  size_t samples = 0, stride = 0;
+  std::vector<float> values;
+  const float* of(size_t sample) const { return &values[sample * stride]; }
 };
 
-CostRows costRows(const Run& run, const Samples& s, const std::vector<int>& allow) {
-  CostRows c;
+CostTable costTable(const Run& run, const Samples& s, const std::vector<int>& allow) {
+  CostTable c;
   c.samples = s.size();
-  c.cells.resize(allow.size() * c.samples);
+  c.stride = (allow.size() + kLanes - 1) / kLanes * kLanes;
+  // The swatch colours channel by channel; padding gets black, whose costs are never read.
+  std::vector<double> channels(6 * c.stride, 0.0);
+  double* swatch[6];
+  for (int ch = 0; ch < 6; ++ch) swatch[ch] = &channels[ch * c.stride];
   for (size_t a = 0; a < allow.size(); ++a) {
-    const std::array<int, 3>& srgb = run.rgb[allow[a]];
-    const Lab& slab = run.labs[allow[a]];
-    float* row = &c.cells[a * c.samples];
-    for (size_t k = 0; k < c.samples; ++k)
-      row[k] = storeF32(s.weight[k] * sourceLoss(s.rgb[k][0], s.rgb[k][1], s.rgb[k][2], s.lab[k].L,
-                                                 s.lab[k].a, s.lab[k].b, srgb, slab));
+    const std::array<int, 3>& q = run.rgb[allow[a]];
+    const Lab& l = run.labs[allow[a]];
+    const double colour[6] = {double(q[0]), double(q[1]), double(q[2]), l.L, l.a, l.b};
+    for (int ch = 0; ch < 6; ++ch) swatch[ch][a] = colour[ch];
+  }
+  c.values.resize(c.samples * c.stride);
+  const double *R = swatch[0], *G = swatch[1], *Bl = swatch[2], *sL = swatch[3], *sA = swatch[4], *sB = swatch[5];
+  const size_t stride = c.stride;
+  for (size_t k = 0; k < c.samples; ++k) {
+    const double r = s.rgb[k][0], g = s.rgb[k][1], b = s.rgb[k][2];
+    const double L = s.lab[k].L, A = s.lab[k].a, B = s.lab[k].b, weight = s.weight[k];
+    float* out = &c.values[k * stride];
+    for (size_t a = 0; a < stride; a += kLanes)
+      for (size_t j = a; j < a + kLanes; ++j)
+        out[j] = storeF32(weight * lossOfDifferences(r - R[j], g - G[j], b - Bl[j], L - sL[j], A - sA[j], B - sB[j]));
   }
   return c;
 }
 
-// The greedy total of each of M rows: the sum, in sample order, of min(row value, best). The sums run
-// side by side so that one sum's additions need not wait for another's. Once every sum is above `stop`
-// the work ends early: the partial sums are then no totals, but each is a lower bound of its total,
-// and none can win against (or tie with) a total at or below `stop`.
-template <int M>
-void greedyTotals(const float* const* rows, const float* best, size_t samples, double stop, double* out) {
-  double acc[M] = {};
-  constexpr size_t kChunk = 128;
-  for (size_t from = 0; from < samples; from += kChunk) {
-    size_t to = std::min(samples, from + kChunk);
-    for (size_t s = from; s < to; ++s) {
-      float b = best[s];
-      for (int k = 0; k < M; ++k) {
-        float v = rows[k][s];
-        acc[k] += static_cast<double>(v < b ? v : b);
-      }
-    }
-    bool all = true;
-    for (int k = 0; k < M; ++k) all = all && acc[k] > stop;
-    if (all) break;
-  }
-  for (int k = 0; k < M; ++k) out[k] = acc[k];
+// The loops over one sample's costs of every swatch. Each swatch's sum takes its own terms in the
+// order the loops are called, whatever the compiler does with the lanes.
+
+// Adds min(cost, best) to every sum.
+void addLeast(double* __restrict sums, const float* __restrict costs, size_t stride, float best) {
+  for (size_t a = 0; a < stride; a += kLanes)
+    for (size_t j = 0; j < kLanes; ++j) sums[a + j] += static_cast<double>(std::min(best, costs[a + j]));
 }
 
-// The remaining swatch with the strictly smallest greedy total (the first in remaining order on ties),
-// or -1. `lower` holds, per swatch, a lower bound of its total: rows are summed in the order of their
-// bounds and a row whose bound is above the least total found is never summed, as it cannot win. The
-// bounds are raised to what the sums show.
-int greedyCandidate(const CostRows& c, const std::vector<int>& remaining, const std::vector<float>& best,
-                    std::vector<double>& lower, double& total) {
-  constexpr int M = 8;
-  std::vector<int> order(remaining.size());  // indices into remaining
-  for (size_t k = 0; k < order.size(); ++k) order[k] = int(k);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int x, int y) { return lower[remaining[x]] < lower[remaining[y]]; });
-  double least = std::numeric_limits<double>::infinity();
-  int candidate = -1, candidateRank = int(remaining.size());
-  const float* rows[M];
-  double sums[M];
-  int batch[M];
-  size_t next = 0;
-  while (next < order.size()) {
-    int m = 0;
-    while (m < M && next < order.size() && !(lower[remaining[order[next]]] > least)) batch[m++] = order[next++];
-    if (m == 0) break;  // the bounds are sorted: every further row is out too
-    for (int k = 0; k < M; ++k) rows[k] = c.row(remaining[batch[std::min(k, m - 1)]]);
-    greedyTotals<M>(rows, best.data(), c.samples, least, sums);
-    for (int k = 0; k < m; ++k) {
-      int a = remaining[batch[k]];
-      lower[a] = sums[k];
-      if (sums[k] < least || (sums[k] == least && batch[k] < candidateRank)) {
-        least = sums[k];
-        candidate = a;
-        candidateRank = batch[k];
-      }
+// Every sum follows the sample's best falling from b0 to b1.
+void followFall(double* __restrict sums, const float* __restrict costs, size_t stride, float b0, float b1) {
+  for (size_t a = 0; a < stride; a += kLanes)
+    for (size_t j = 0; j < kLanes; ++j)
+      sums[a + j] += static_cast<double>(std::min(b1, costs[a + j])) - static_cast<double>(std::min(b0, costs[a + j]));
+}
+
+// Adds every cost to its sum.
+void addCosts(double* __restrict sums, const float* __restrict costs, size_t stride) {
+  for (size_t a = 0; a < stride; a += kLanes)
+    for (size_t j = 0; j < kLanes; ++j) sums[a + j] += static_cast<double>(costs[a + j]);
+}
+
+// The greedy total of every swatch: the sum, in sample order, of min(its cost, best). Summing every
+// swatch again after each choice is what costs; but a choice changes best only on the samples the
+// chosen swatch shows better, and the totals can follow those samples alone. A total that followed
+// equals the sum in sample order only to within a bound of the rounding, so before a choice every
+// swatch that the bounds cannot rule out is summed again in sample order: the choice, and the total
+// it reports, are the plain rule's.
+class GreedyTotals {
+ public:
+  explicit GreedyTotals(const CostTable& c)
+      : c_(c), total_(c.stride), error_(c.stride), scale_(c.stride), inOrder_(c.stride),
+        gamma_(1.01 * double(c.samples + 2) * kUnit) {}
+
+  // Every total summed again in sample order.
+  void sumAll(const std::vector<float>& best) {
+    std::fill(total_.begin(), total_.end(), 0.0);
+    for (size_t k = 0; k < c_.samples; ++k) addLeast(total_.data(), c_.of(k), c_.stride, best[k]);
+    for (size_t a = 0; a < c_.stride; ++a) {
+      inOrder_[a] = 1;
+      error_[a] = gamma_ * total_[a];
+      // The first sums (best still infinite) are the largest: no later term or total exceeds them.
+      if (first_) scale_[a] = total_[a] * (1 + 2 * gamma_);
+    }
+    first_ = false;
+  }
+
+  // The totals follow best falling from `before` to `after` on each of the given samples.
+  void follow(const std::vector<size_t>& samples, const std::vector<float>& before, const std::vector<float>& after) {
+    for (size_t n = 0; n < samples.size(); ++n)
+      followFall(total_.data(), c_.of(samples[n]), c_.stride, before[n], after[n]);
+    // Each step rounds twice, each time by at most one unit of a value no larger than the scale.
+    const double steps = 2.02 * kUnit * double(samples.size());
+    for (size_t a = 0; a < c_.stride; ++a) {
+      inOrder_[a] = 0;
+      error_[a] += steps * scale_[a];
     }
   }
-  total = least;
-  return candidate;
-}
+
+  // The remaining swatch with the strictly smallest total (the first in remaining order on ties) and
+  // that total, or -1 when nothing remains.
+  int least(const std::vector<int>& remaining, const std::vector<float>& best, double& total) {
+    // No total in sample order exceeds the ceiling; a swatch whose total cannot reach it cannot win.
+    double ceiling = std::numeric_limits<double>::infinity();
+    for (int a : remaining) ceiling = std::min(ceiling, total_[a] + slack(a));
+    int candidate = -1;
+    total = std::numeric_limits<double>::infinity();
+    for (int a : remaining) {
+      if (total_[a] - slack(a) > ceiling) continue;
+      if (!inOrder_[a]) sumInOrder(a, best);
+      if (total_[a] < total) {
+        total = total_[a];
+        candidate = a;
+      }
+    }
+    return candidate;
+  }
+
+ private:
+  // The most the running total can differ from the total in sample order (zero when it is that sum).
+  // error_ bounds its distance from the real sum of the terms, and the sum in sample order lies within
+  // gamma_ of the real sum.
+  double slack(int a) const {
+    if (inOrder_[a]) return 0;
+    return 1.01 * (error_[a] + gamma_ * (total_[a] + error_[a]));
+  }
+
+  void sumInOrder(int a, const std::vector<float>& best) {
+    double sum = 0;
+    for (size_t k = 0; k < c_.samples; ++k) {
+      float v = c_.of(k)[a];
+      sum += static_cast<double>(v < best[k] ? v : best[k]);
+    }
+    total_[a] = sum;
+    error_[a] = gamma_ * sum;
+    inOrder_[a] = 1;
+  }
+
+  const CostTable& c_;
+  std::vector<double> total_, error_, scale_;
+  std::vector<uint8_t> inOrder_;
+  double gamma_;
+  bool first_ = true;  // bound of the relative error of a sum of the samples' terms in any order
+};
 
 // The accent rescue: a well-supported, strongly coloured sample that the chosen swatches show badly
 // gets the remaining swatch that shows it far better, or -1 when there is none.
-int rescueAccent(const Samples& s, const CostRows& c, const std::vector<int>& remaining,
+int rescueAccent(const Samples& s, const CostTable& c, const std::vector<int>& remaining,
                  const std::vector<float>& best) {
   int sample = -1;
   double worst = 0;
@@ -115,10 +179,10 @@ int rescueAccent(const Samples& s, const CostRows& c, const std::vector<int>& re
   if (sample < 0) return -1;
   double value = best[sample];
   int swatch = -1;
+  const float* costs = c.of(size_t(sample));
   for (int a : remaining) {
-    float v = c.row(a)[sample];
-    if (v < value) {
-      value = v;
+    if (costs[a] < value) {
+      value = costs[a];
       swatch = a;
     }
   }
@@ -132,7 +196,7 @@ double sumInOrder(const std::vector<float>& values) {
   return sum;
 }
 
-std::vector<int> greedySelect(const Run& run, const Samples& s, const CostRows& c, size_t allowSize,
+std::vector<int> greedySelect(const Run& run, const Samples& s, const CostTable& c, size_t allowSize,
                               double levelStrength, std::vector<int>& remaining) {
   const Request& req = run.req;
   size_t limit = allowSize;
@@ -155,10 +219,13 @@ std::vector<int> greedySelect(const Run& run, const Samples& s, const CostRows& 
   std::vector<int> chosen;
   std::vector<float> best(s.size(), kInf);
   double bestSum = std::numeric_limits<double>::infinity();  // sum of best, in sample order
-  std::vector<double> lower(allowSize, -std::numeric_limits<double>::infinity());
+  GreedyTotals totals(c);
+  totals.sumAll(best);
+  std::vector<size_t> fell;
+  std::vector<float> before, after;
   while (chosen.size() < limit) {
     double total;
-    int candidate = greedyCandidate(c, remaining, best, lower, total);
+    int candidate = totals.least(remaining, best, total);
     if (candidate < 0) break;
     if (!chosen.empty() && bestSum - total <= penalty) {
       if (!easy) break;
@@ -167,53 +234,55 @@ std::vector<int> greedySelect(const Run& run, const Samples& s, const CostRows& 
     }
     chosen.push_back(candidate);
     remaining.erase(std::find(remaining.begin(), remaining.end(), candidate));
-    const float* row = c.row(candidate);
-    for (size_t k = 0; k < s.size(); ++k)
-      if (row[k] < best[k]) best[k] = row[k];
-    // No total falls by more than the sum of best does; the margin covers the rounding of the sums.
-    double newSum = sumInOrder(best);
-    double drop = bestSum - newSum;
-    for (int a : remaining) lower[a] = lower[a] - drop - 1e-9 * (std::fabs(lower[a]) + drop) - 1e-6;
-    bestSum = newSum;
+    fell.clear();
+    before.clear();
+    after.clear();
+    for (size_t k = 0; k < s.size(); ++k) {
+      float v = c.of(k)[candidate];
+      if (v < best[k]) {
+        fell.push_back(k);
+        before.push_back(best[k]);
+        after.push_back(v);
+        best[k] = v;
+      }
+    }
+    // Following a sample costs two steps where summing again costs one.
+    if (2 * fell.size() >= s.size()) totals.sumAll(best);
+    else totals.follow(fell, before, after);
+    bestSum = sumInOrder(best);
   }
   return chosen;
 }
 
-// The sum of a row over a group's samples, in ascending sample order; stops once it reaches `stop`.
-double groupLoss(const float* row, const std::vector<int>& group, double stop) {
-  double sum = 0;
-  for (int k : group) {
-    sum += row[k];
-    if (sum >= stop) break;
-  }
-  return sum;
-}
-
-void lloydRefine(const CostRows& c, std::vector<int>& chosen, std::vector<int>& remaining) {
-  const double inf = std::numeric_limits<double>::infinity();
+void lloydRefine(const CostTable& c, std::vector<int>& chosen, std::vector<int>& remaining) {
+  std::vector<std::vector<size_t>> groups(chosen.size());
+  std::vector<double> loss(c.stride);
   for (int pass = 0; pass < 4; ++pass) {
-    std::vector<std::vector<int>> groups(chosen.size());
+    for (std::vector<size_t>& g : groups) g.clear();
     for (size_t k = 0; k < c.samples; ++k) {
+      const float* costs = c.of(k);
       size_t at = 0;
-      float least = c.row(chosen[0])[k];
+      float least = costs[chosen[0]];
       for (size_t p = 1; p < chosen.size(); ++p) {
-        float v = c.row(chosen[p])[k];
-        if (v < least) {
-          least = v;
+        if (costs[chosen[p]] < least) {
+          least = costs[chosen[p]];
           at = p;
         }
       }
-      groups[at].push_back(int(k));
+      groups[at].push_back(k);
     }
     bool changed = false;
     for (size_t p = 0; p < chosen.size(); ++p) {
       if (groups[p].empty()) continue;
+      // Every swatch's group loss at once: the sum of its costs over the group, in ascending sample order.
+      std::fill(loss.begin(), loss.end(), 0.0);
+      double* sums = loss.data();
+      for (size_t k : groups[p]) addCosts(sums, c.of(k), c.stride);
       int incumbent = chosen[p], winner = incumbent;
-      double least = groupLoss(c.row(incumbent), groups[p], inf);
+      double least = loss[incumbent];
       for (int a : remaining) {
-        double loss = groupLoss(c.row(a), groups[p], least);
-        if (loss < least) {
-          least = loss;
+        if (loss[a] < least) {
+          least = loss[a];
           winner = a;
         }
       }
@@ -231,7 +300,7 @@ void lloydRefine(const CostRows& c, std::vector<int>& chosen, std::vector<int>& 
 
 std::vector<int> chooseSwatches(const Run& run, const Samples& samples, const std::vector<int>& allow,
                                 double levelStrength) {
-  CostRows c = costRows(run, samples, allow);
+  CostTable c = costTable(run, samples, allow);
   std::vector<int> remaining(allow.size());
   for (size_t a = 0; a < allow.size(); ++a) remaining[a] = int(a);
   std::vector<int> chosen = greedySelect(run, samples, c, allow.size(), levelStrength, remaining);
