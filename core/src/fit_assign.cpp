@@ -1,13 +1,14 @@
 // The assignment of cells to the chosen swatches: for each stored colour, the chosen swatch with the
 // least loss, the first in chosen order on ties.
 //
-// The search is pruned by lower bounds of the loss: for a box of colours, the least of the RGB part
-// over the box; for the whole search, a bound from the channel sums. The bounds are lowered by a margin
-// far above any rounding difference, and every swatch whose loss could equal the best is evaluated in
-// full, so ties are settled by position exactly as in a plain scan.
+// The search is pruned by lower bounds of the loss: for the whole search, a bound from the channel
+// sums; for a box of colours, the least of the RGB part over the box. The bounds are lowered by a
+// margin far above any rounding difference, and every swatch whose loss could equal the best is
+// evaluated in full, so ties are settled by position exactly as in a plain scan.
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "fit.hpp"
 
@@ -18,55 +19,136 @@ namespace {
 // A real lower bound made safe against the rounding of the loss it is compared with.
 inline double safeBound(double bound) { return bound * (1 - 1e-9) - 1e-6; }
 
-class Assigner {
- public:
-  Assigner(const Run& run, const std::vector<int>& chosen) : boxes_(kBoxes) {
-    std::vector<int> order(chosen.size());
-    for (size_t k = 0; k < chosen.size(); ++k) order[k] = int(k);
+// Losses are measured in whole groups of this many swatches side by side.
+constexpr size_t kLanes = 8;
+
+// The chosen swatches by ascending channel sum S = R + G + B (chosen order among equal sums), kept
+// channel by channel, then padding far from every colour so that a group of lanes may run over the end.
+struct SortedSwatches {
+  size_t count = 0, stride = 0;
+  std::vector<double> channels;  // R, G, B, L, a, b: stride values each
+  std::vector<double> sum;
+  std::vector<int> position;  // in chosen
+  std::vector<std::array<double, 6>> colour;  // the same channels swatch by swatch, for single losses
+
+  SortedSwatches(const Run& run, const std::vector<int>& chosen)
+      : count(chosen.size()), stride(chosen.size() + kLanes), channels(6 * stride, 1e6) {
+    std::vector<int> order(count);
+    for (size_t k = 0; k < count; ++k) order[k] = int(k);
     auto sumOf = [&](int k) {
       const std::array<int, 3>& q = run.rgb[chosen[k]];
       return q[0] + q[1] + q[2];
     };
     std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return sumOf(x) < sumOf(y); });
-    for (int k : order) {
+    for (size_t slot = 0; slot < count; ++slot) {
+      int k = order[slot];
       const std::array<int, 3>& q = run.rgb[chosen[k]];
-      const Lab& s = run.labs[chosen[k]];
-      swatches_.push_back({{double(q[0]), double(q[1]), double(q[2])}, s.L, s.a, s.b, double(sumOf(k)), k});
+      const Lab& l = run.labs[chosen[k]];
+      colour.push_back({double(q[0]), double(q[1]), double(q[2]), l.L, l.a, l.b});
+      for (int ch = 0; ch < 6; ++ch) channels[ch * stride + slot] = colour.back()[ch];
+      sum.push_back(double(sumOf(k)));
+      position.push_back(k);
     }
   }
 
-  // The position in chosen of the best swatch, and its loss.
-  int best(const CellColours::Colour& c, double& loss) {
-    Search s{c, std::numeric_limits<double>::infinity(), -1};
-    int key = (int(c.v[0]) >> 3) * 1024 + (int(c.v[1]) >> 3) * 32 + (int(c.v[2]) >> 3);
-    Box& box = boxes_[key];
-    if (box.count < 0) {
-      walk(s);
-      fillBox(box, key, s.least);
-    } else {
-      const Entry* e = &entries_[box.first];
-      const Entry* end = e + box.count;
-      for (; e != end && e->bound <= s.least; ++e) consider(s, e->slot);
-      // Swatches left out of the box's list are bounded by its cut, which must still rule them out.
-      if (!(s.least < box.cut)) walk(s);
-    }
-    loss = s.least;
-    return swatches_[s.slot].position;
+  // = colourLoss, the same sum in the same order.
+  double loss(const CellColours::Colour& c, size_t slot) const {
+    const std::array<double, 6>& q = colour[slot];
+    return lossOfDifferences(c.v[0] - q[0], c.v[1] - q[1], c.v[2] - q[2], c.v[3] - q[3], c.v[4] - q[4], c.v[5] - q[5]);
+  }
+
+  // The losses of the slots from `first` on, a whole number of lane groups of them.
+  void measure(const CellColours::Colour& c, size_t first, size_t groups, double* out) const {
+    lossesOf(c, &channels[first], stride, groups * kLanes, out + first);
   }
 
  private:
-  struct Swatch {
-    double rgb[3], L, A, B, sum;
-    int position;  // in chosen
-  };
-  struct Search {
-    const CellColours::Colour& c;
-    double least;
-    int slot;
-  };
-  // Colours are grouped in boxes of 8 x 8 x 8 channel values. A box lists the swatches whose loss
-  // bound over the whole box is below its cut, by ascending bound.
+  static void lossesOf(const CellColours::Colour& c, const double* __restrict q, size_t stride, size_t n,
+                       double* __restrict out) {
+    const double r = c.v[0], g = c.v[1], b = c.v[2], L = c.v[3], A = c.v[4], B = c.v[5];
+    const double *qr = q, *qg = q + stride, *qb = q + 2 * stride;
+    const double *qL = q + 3 * stride, *qA = q + 4 * stride, *qB = q + 5 * stride;
+    for (size_t a = 0; a < n; a += kLanes)
+      for (size_t j = 0; j < kLanes; ++j)
+        out[a + j] = lossOfDifferences(r - qr[a + j], g - qg[a + j], b - qb[a + j], L - qL[a + j],
+                                       A - qA[a + j], B - qB[a + j]);
+  }
+};
+
+// The whole search for one colour. A first guess (the previous colour's best: neighbouring cells are
+// alike) gives a loss to beat. |dr| + |dg| + |db| >= |dS| and dr² + dg² + db² >= dS²/3, so every
+// swatch that can match or beat it lies within a gap of channel sums that the loss fixes, and only
+// that window is measured.
+class WindowSearch {
+ public:
+  explicit WindowSearch(const SortedSwatches& q) : q_(q), loss_(q.stride) {}
+
+  // The slot of the best swatch and its loss; `guess` is a slot or -1.
+  size_t best(const CellColours::Colour& c, int guess, double& least) {
+    const double sum = double(c.v[0]) + double(c.v[1]) + double(c.v[2]);
+    const std::vector<double>& sums = q_.sum;
+    size_t at = guess >= 0 ? size_t(guess)
+                           : std::min(q_.count - 1, size_t(std::lower_bound(sums.begin(), sums.end(), sum) - sums.begin()));
+    least = q_.loss(c, at);
+    // The largest gap whose safe bound does not exceed the loss, made larger by a margin of its own.
+    constexpr double k = 0.004 / 3;
+    const double x = (least + 1e-6) / (1 - 1e-9);
+    const double gap = (std::sqrt(1 + 4 * k * x) - 1) / (2 * k) * (1 + 1e-9) + 1e-6;
+    size_t lo = size_t(std::lower_bound(sums.begin(), sums.end(), sum - gap) - sums.begin());
+    size_t hi = size_t(std::upper_bound(sums.begin() + lo, sums.end(), sum + gap) - sums.begin());
+    q_.measure(c, lo, (hi - lo + kLanes - 1) / kLanes, loss_.data());
+    for (size_t slot = lo; slot < hi; ++slot) {
+      double v = loss_[slot];
+      if (v < least || (v == least && q_.position[slot] < q_.position[at])) {
+        least = v;
+        at = slot;
+      }
+    }
+    return at;
+  }
+
+ private:
+  const SortedSwatches& q_;
+  std::vector<double> loss_;
+};
+
+// For pictures with many colours to a box of 8 x 8 x 8 channel values: each box lists the swatches
+// whose loss bound over the whole box is below its cut, by ascending bound, so that most colours
+// measure only the first few swatches of their box's list.
+class BoxLists {
+ public:
   static constexpr int kBoxes = 32 * 32 * 32;
+  static int keyOf(const CellColours::Colour& c) {
+    return (int(c.v[0]) >> 3) * 1024 + (int(c.v[1]) >> 3) * 32 + (int(c.v[2]) >> 3);
+  }
+
+  explicit BoxLists(const SortedSwatches& q) : q_(q), boxes_(kBoxes) {}
+
+  size_t best(const CellColours::Colour& c, WindowSearch& search, int guess, double& least) {
+    int key = keyOf(c);
+    Box& box = boxes_[key];
+    if (box.count < 0) {
+      size_t slot = search.best(c, guess, least);
+      fill(box, key, least);
+      return slot;
+    }
+    least = std::numeric_limits<double>::infinity();
+    int at = -1;
+    const Entry* e = &entries_[box.first];
+    const Entry* end = e + box.count;
+    for (; e != end && e->bound <= least; ++e) {
+      double v = q_.loss(c, e->slot);
+      if (at < 0 || v < least || (v == least && q_.position[e->slot] < q_.position[at])) {
+        least = v;
+        at = e->slot;
+      }
+    }
+    // Swatches left out of the box's list are bounded by its cut, which must still rule them out.
+    if (!(least < box.cut)) return search.best(c, at >= 0 ? at : guess, least);
+    return size_t(at);
+  }
+
+ private:
   struct Box {
     int first = 0, count = -1;  // count -1: not built yet
     double cut = 0;
@@ -76,66 +158,18 @@ class Assigner {
     int slot;
   };
 
-  void consider(Search& s, int slot) const {
-    const Swatch& q = swatches_[slot];
-    const CellColours::Colour& c = s.c;
-    double dr = c.v[0] - q.rgb[0], dg = c.v[1] - q.rgb[1], db = c.v[2] - q.rgb[2];
-    double dL = c.v[3] - q.L, dA = c.v[4] - q.A, dB = c.v[5] - q.B;
-    double loss = std::fabs(dr) + std::fabs(dg) + std::fabs(db) + 0.004 * (dr * dr + dg * dg + db * db) +
-                  2400 * (dL * dL + dA * dA + dB * dB);  // = colourLoss, same order
-    bool better = loss < s.least || (loss == s.least && q.position < swatches_[s.slot].position);
-    s.least = better ? loss : s.least;
-    s.slot = better ? slot : s.slot;
-  }
-
-  // The whole search: outward from the colour's channel sum, nearest first. |dr| + |dg| + |db| >= |dS|
-  // and dr² + dg² + db² >= dS²/3 for S = R + G + B, so a side ends once that bound exceeds the best.
-  void walk(Search& s) const {
-    const CellColours::Colour& c = s.c;
-    const double sum = double(c.v[0]) + double(c.v[1]) + double(c.v[2]);
-    const size_t n = swatches_.size();
-    size_t up = 0, hi = n;  // up: the first slot whose sum is not below the colour's
-    while (up < hi) {
-      size_t mid = (up + hi) / 2;
-      if (swatches_[mid].sum < sum) up = mid + 1;
-      else hi = mid;
-    }
-    size_t down = up;  // the next one below is down - 1
-    bool upOpen = up < n, downOpen = down > 0;
-    double upGap = upOpen ? swatches_[up].sum - sum : 0;
-    double downGap = downOpen ? sum - swatches_[down - 1].sum : 0;
-    while (upOpen || downOpen) {
-      bool takeUp = upOpen && (!downOpen || upGap <= downGap);
-      double gap = takeUp ? upGap : downGap;
-      if (safeBound(gap + 0.004 * (gap * gap) / 3) > s.least) {
-        if (takeUp) upOpen = false;
-        else downOpen = false;
-        continue;
-      }
-      if (takeUp) {
-        consider(s, int(up));
-        upOpen = ++up < n;
-        if (upOpen) upGap = swatches_[up].sum - sum;
-      } else {
-        consider(s, int(down - 1));
-        downOpen = --down > 0;
-        if (downOpen) downGap = sum - swatches_[down - 1].sum;
-      }
-    }
-  }
-
   // Lists the swatches whose RGB part alone, at its least over the box, is below the cut. The cut is
   // set from the first colour met in the box, loosely enough that its neighbours in the box rarely
   // need the whole search.
-  void fillBox(Box& box, int key, double least) {
+  void fill(Box& box, int key, double least) {
     const double lo[3] = {double((key >> 10) * 8), double(((key >> 5) & 31) * 8), double((key & 31) * 8)};
     box.cut = 2 * least + 48;
     box.first = int(entries_.size());
-    for (size_t slot = 0; slot < swatches_.size(); ++slot) {
-      const Swatch& q = swatches_[slot];
+    for (size_t slot = 0; slot < q_.count; ++slot) {
       double l1 = 0, l2 = 0;
       for (int ch = 0; ch < 3; ++ch) {
-        double d = q.rgb[ch] < lo[ch] ? lo[ch] - q.rgb[ch] : (q.rgb[ch] > lo[ch] + 8 ? q.rgb[ch] - lo[ch] - 8 : 0);
+        double v = q_.colour[slot][ch];
+        double d = v < lo[ch] ? lo[ch] - v : (v > lo[ch] + 8 ? v - lo[ch] - 8 : 0);
         l1 += d;
         l2 += d * d;
       }
@@ -147,10 +181,22 @@ class Assigner {
               [](const Entry& x, const Entry& y) { return x.bound < y.bound || (x.bound == y.bound && x.slot < y.slot); });
   }
 
-  std::vector<Swatch> swatches_;  // by ascending channel sum
+  const SortedSwatches& q_;
   std::vector<Box> boxes_;
   std::vector<Entry> entries_;
 };
+
+// Box lists pay for themselves only when their boxes are shared by many colours.
+bool manyColoursToABox(const CellColours& cells) {
+  std::vector<uint8_t> seen(BoxLists::kBoxes, 0);
+  size_t boxes = 0;
+  for (const CellColours::Colour& c : cells.colours) {
+    uint8_t& s = seen[BoxLists::keyOf(c)];
+    boxes += s == 0;
+    s = 1;
+  }
+  return cells.colours.size() >= 8 * boxes;
+}
 
 }  // namespace
 
@@ -159,12 +205,21 @@ Grid assignCells(const Run& run, CellColours& cells, const std::vector<int>& cho
   cells.assigned.clear();
   cells.assignedLoss.clear();
   if (chosen.empty()) return grid;
-  Assigner assigner(run, chosen);
+  const SortedSwatches swatches(run, chosen);
+  WindowSearch search(swatches);
+  std::optional<BoxLists> boxes;
+  if (manyColoursToABox(cells)) boxes.emplace(swatches);
   std::vector<int16_t>& of = cells.assigned;
   of.resize(cells.colours.size());
   cells.assignedLoss.resize(cells.colours.size());
-  for (size_t u = 0; u < cells.colours.size(); ++u)
-    of[u] = static_cast<int16_t>(chosen[assigner.best(cells.colours[u], cells.assignedLoss[u])]);
+  int guess = -1;
+  for (size_t u = 0; u < cells.colours.size(); ++u) {
+    const CellColours::Colour& c = cells.colours[u];
+    double& loss = cells.assignedLoss[u];
+    size_t slot = boxes ? boxes->best(c, search, guess, loss) : search.best(c, guess, loss);
+    of[u] = static_cast<int16_t>(chosen[swatches.position[slot]]);
+    guess = int(slot);
+  }
   for (int i = 0; i < run.n; ++i)
     if (cells.of[i] >= 0) grid[i] = of[cells.of[i]];
   return grid;
