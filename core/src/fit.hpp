@@ -24,6 +24,47 @@ inline double sourceLoss(double r, double g, double b, double L, double A, doubl
   return lossOfDifferences(r - srgb[0], g - srgb[1], b - srgb[2], L - slab.L, A - slab.a, B - slab.b);
 }
 
+// Losses of one colour against many swatches are measured side by side, in whole groups of this many.
+constexpr size_t kLanes = 8;
+
+// Swatch colours channel by channel (R, G, B, then Oklab L, a, b), each channel `stride` values long:
+// the listed swatches in their order, then padding far from every colour up to a whole group of lanes
+// and at least `spare` more.
+struct SwatchChannels {
+  size_t stride = 0;
+  std::vector<double> values;
+  SwatchChannels(const Run& run, const std::vector<int>& ids, size_t spare = 0)
+      : stride((ids.size() + spare + kLanes - 1) / kLanes * kLanes), values(6 * stride, 1e6) {
+    for (size_t k = 0; k < ids.size(); ++k) {
+      const std::array<int, 3>& q = run.rgb[ids[k]];
+      const Lab& l = run.labs[ids[k]];
+      const double colour[6] = {double(q[0]), double(q[1]), double(q[2]), l.L, l.a, l.b};
+      for (int ch = 0; ch < 6; ++ch) values[ch * stride + k] = colour[ch];
+    }
+  }
+};
+
+template <class T, class Finish>
+void measureLossesOf(const double (&s)[6], const double* __restrict r, const double* __restrict g,
+                     const double* __restrict b, const double* __restrict L, const double* __restrict A,
+                     const double* __restrict B, size_t n, T* __restrict out, Finish finish) {
+  for (size_t a = 0; a < n; a += kLanes)
+    for (size_t j = 0; j < kLanes; ++j)
+      out[a + j] = finish(lossOfDifferences(s[0] - r[a + j], s[1] - g[a + j], s[2] - b[a + j], s[3] - L[a + j],
+                                            s[4] - A[a + j], s[5] - B[a + j]));
+}
+
+// out[j] = finish(loss of the source colour against swatch j) for `groups` whole groups of lanes from
+// swatch `first` on. Each lane is the same sum in the same order as a single loss.
+template <class T, class Finish>
+void measureLosses(const double (&source)[6], const SwatchChannels& swatches, size_t first, size_t groups,
+                   T* out, Finish finish) {
+  const double* q = swatches.values.data() + first;
+  const size_t stride = swatches.stride;
+  measureLossesOf(source, q, q + stride, q + 2 * stride, q + 3 * stride, q + 4 * stride, q + 5 * stride,
+                  groups * kLanes, out + first, finish);
+}
+
 // The strength the selection penalty, the sweeps and the transition tones use at this colour level.
 double levelStrength(const Request& req);
 

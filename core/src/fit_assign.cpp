@@ -19,37 +19,25 @@ namespace {
 // A real lower bound made safe against the rounding of the loss it is compared with.
 inline double safeBound(double bound) { return bound * (1 - 1e-9) - 1e-6; }
 
-// Losses are measured in whole groups of this many swatches side by side.
-constexpr size_t kLanes = 8;
-
-// The chosen swatches by ascending channel sum S = R + G + B (chosen order among equal sums), kept
-// channel by channel, then padding far from every colour so that a group of lanes may run over the end.
+// The chosen swatches by ascending channel sum S = R + G + B (chosen order among equal sums), with
+// room for a group of lanes to run over the end.
 struct SortedSwatches {
-  size_t count = 0, stride = 0;
-  std::vector<double> channels;  // R, G, B, L, a, b: stride values each
-  std::vector<double> sum;
   std::vector<int> position;  // in chosen
-  std::vector<std::array<double, 6>> colour;  // the same channels swatch by swatch, for single losses
+  std::vector<double> sum;
+  std::vector<std::array<double, 6>> colour;  // swatch by swatch, for single losses
+  SwatchChannels channels;
 
   SortedSwatches(const Run& run, const std::vector<int>& chosen)
-      : count(chosen.size()), stride(chosen.size() + kLanes), channels(6 * stride, 1e6) {
-    std::vector<int> order(count);
-    for (size_t k = 0; k < count; ++k) order[k] = int(k);
-    auto sumOf = [&](int k) {
-      const std::array<int, 3>& q = run.rgb[chosen[k]];
-      return q[0] + q[1] + q[2];
-    };
-    std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return sumOf(x) < sumOf(y); });
-    for (size_t slot = 0; slot < count; ++slot) {
-      int k = order[slot];
+      : position(byChannelSum(run, chosen)), channels(run, idsOf(chosen, position), kLanes) {
+    for (int k : position) {
       const std::array<int, 3>& q = run.rgb[chosen[k]];
       const Lab& l = run.labs[chosen[k]];
+      sum.push_back(double(q[0] + q[1] + q[2]));
       colour.push_back({double(q[0]), double(q[1]), double(q[2]), l.L, l.a, l.b});
-      for (int ch = 0; ch < 6; ++ch) channels[ch * stride + slot] = colour.back()[ch];
-      sum.push_back(double(sumOf(k)));
-      position.push_back(k);
     }
   }
+
+  size_t count() const { return position.size(); }
 
   // = colourLoss, the same sum in the same order.
   double loss(const CellColours::Colour& c, size_t slot) const {
@@ -57,21 +45,21 @@ struct SortedSwatches {
     return lossOfDifferences(c.v[0] - q[0], c.v[1] - q[1], c.v[2] - q[2], c.v[3] - q[3], c.v[4] - q[4], c.v[5] - q[5]);
   }
 
-  // The losses of the slots from `first` on, a whole number of lane groups of them.
-  void measure(const CellColours::Colour& c, size_t first, size_t groups, double* out) const {
-    lossesOf(c, &channels[first], stride, groups * kLanes, out + first);
-  }
-
  private:
-  static void lossesOf(const CellColours::Colour& c, const double* __restrict q, size_t stride, size_t n,
-                       double* __restrict out) {
-    const double r = c.v[0], g = c.v[1], b = c.v[2], L = c.v[3], A = c.v[4], B = c.v[5];
-    const double *qr = q, *qg = q + stride, *qb = q + 2 * stride;
-    const double *qL = q + 3 * stride, *qA = q + 4 * stride, *qB = q + 5 * stride;
-    for (size_t a = 0; a < n; a += kLanes)
-      for (size_t j = 0; j < kLanes; ++j)
-        out[a + j] = lossOfDifferences(r - qr[a + j], g - qg[a + j], b - qb[a + j], L - qL[a + j],
-                                       A - qA[a + j], B - qB[a + j]);
+  static std::vector<int> byChannelSum(const Run& run, const std::vector<int>& chosen) {
+    std::vector<int> order(chosen.size());
+    for (size_t k = 0; k < chosen.size(); ++k) order[k] = int(k);
+    auto sumOf = [&](int k) {
+      const std::array<int, 3>& q = run.rgb[chosen[k]];
+      return q[0] + q[1] + q[2];
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return sumOf(x) < sumOf(y); });
+    return order;
+  }
+  static std::vector<int> idsOf(const std::vector<int>& chosen, const std::vector<int>& order) {
+    std::vector<int> ids;
+    for (int k : order) ids.push_back(chosen[k]);
+    return ids;
   }
 };
 
@@ -81,14 +69,14 @@ struct SortedSwatches {
 // that window is measured.
 class WindowSearch {
  public:
-  explicit WindowSearch(const SortedSwatches& q) : q_(q), loss_(q.stride) {}
+  explicit WindowSearch(const SortedSwatches& q) : q_(q), loss_(q.channels.stride) {}
 
   // The slot of the best swatch and its loss; `guess` is a slot or -1.
   size_t best(const CellColours::Colour& c, int guess, double& least) {
     const double sum = double(c.v[0]) + double(c.v[1]) + double(c.v[2]);
     const std::vector<double>& sums = q_.sum;
     size_t at = guess >= 0 ? size_t(guess)
-                           : std::min(q_.count - 1, size_t(std::lower_bound(sums.begin(), sums.end(), sum) - sums.begin()));
+                           : std::min(q_.count() - 1, size_t(std::lower_bound(sums.begin(), sums.end(), sum) - sums.begin()));
     least = q_.loss(c, at);
     // The largest gap whose safe bound does not exceed the loss, made larger by a margin of its own.
     constexpr double k = 0.004 / 3;
@@ -96,7 +84,8 @@ class WindowSearch {
     const double gap = (std::sqrt(1 + 4 * k * x) - 1) / (2 * k) * (1 + 1e-9) + 1e-6;
     size_t lo = size_t(std::lower_bound(sums.begin(), sums.end(), sum - gap) - sums.begin());
     size_t hi = size_t(std::upper_bound(sums.begin() + lo, sums.end(), sum + gap) - sums.begin());
-    q_.measure(c, lo, (hi - lo + kLanes - 1) / kLanes, loss_.data());
+    const double source[6] = {c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5]};
+    measureLosses(source, q_.channels, lo, (hi - lo + kLanes - 1) / kLanes, loss_.data(), [](double v) { return v; });
     for (size_t slot = lo; slot < hi; ++slot) {
       double v = loss_[slot];
       if (v < least || (v == least && q_.position[slot] < q_.position[at])) {
@@ -165,7 +154,7 @@ class BoxLists {
     const double lo[3] = {double((key >> 10) * 8), double(((key >> 5) & 31) * 8), double((key & 31) * 8)};
     box.cut = 2 * least + 48;
     box.first = int(entries_.size());
-    for (size_t slot = 0; slot < q_.count; ++slot) {
+    for (size_t slot = 0; slot < q_.count(); ++slot) {
       double l1 = 0, l2 = 0;
       for (int ch = 0; ch < 3; ++ch) {
         double v = q_.colour[slot][ch];

@@ -14,13 +14,13 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr double kUnit = 0x1p-53;  // the largest relative rounding error of one double operation
 
-// The loops over every swatch run over whole groups of this many values, so that they have no
-// remainder and the compiler may treat several swatches in one instruction.
-constexpr size_t kLanes = 8;
+// Summing one swatch in sample order reads its costs far apart; summing every swatch at once reads
+// them in order. Past one contender in this many swatches, all are summed at once.
+constexpr size_t kManyContenders = 16;
 
 // Swatches are handled by their position in allow. The costs (weight x loss) are kept by sample: the
-// values of every allowed swatch side by side, then padding up to a whole group of lanes, so that one
-// pass over a sample's values serves all swatches at once.
+// values of every allowed swatch side by side, then padding up to a whole group of lanes (see
+// SwatchChannels), so that one pass over a sample's values serves all swatches at once.
 struct CostTable {
   size_t samples = 0, stride = 0;
   std::vector<float> values;
@@ -28,29 +28,16 @@ struct CostTable {
 };
 
 CostTable costTable(const Run& run, const Samples& s, const std::vector<int>& allow) {
+  const SwatchChannels swatches(run, allow);
   CostTable c;
   c.samples = s.size();
-  c.stride = (allow.size() + kLanes - 1) / kLanes * kLanes;
-  // The swatch colours channel by channel; padding gets black, whose costs are never read.
-  std::vector<double> channels(6 * c.stride, 0.0);
-  double* swatch[6];
-  for (int ch = 0; ch < 6; ++ch) swatch[ch] = &channels[ch * c.stride];
-  for (size_t a = 0; a < allow.size(); ++a) {
-    const std::array<int, 3>& q = run.rgb[allow[a]];
-    const Lab& l = run.labs[allow[a]];
-    const double colour[6] = {double(q[0]), double(q[1]), double(q[2]), l.L, l.a, l.b};
-    for (int ch = 0; ch < 6; ++ch) swatch[ch][a] = colour[ch];
-  }
+  c.stride = swatches.stride;
   c.values.resize(c.samples * c.stride);
-  const double *R = swatch[0], *G = swatch[1], *Bl = swatch[2], *sL = swatch[3], *sA = swatch[4], *sB = swatch[5];
-  const size_t stride = c.stride;
   for (size_t k = 0; k < c.samples; ++k) {
-    const double r = s.rgb[k][0], g = s.rgb[k][1], b = s.rgb[k][2];
-    const double L = s.lab[k].L, A = s.lab[k].a, B = s.lab[k].b, weight = s.weight[k];
-    float* out = &c.values[k * stride];
-    for (size_t a = 0; a < stride; a += kLanes)
-      for (size_t j = a; j < a + kLanes; ++j)
-        out[j] = storeF32(weight * lossOfDifferences(r - R[j], g - G[j], b - Bl[j], L - sL[j], A - sA[j], B - sB[j]));
+    const double source[6] = {s.rgb[k][0], s.rgb[k][1], s.rgb[k][2], s.lab[k].L, s.lab[k].a, s.lab[k].b};
+    const double weight = s.weight[k];
+    measureLosses(source, swatches, 0, c.stride / kLanes, &c.values[k * c.stride],
+                  [weight](double loss) { return storeF32(weight * loss); });
   }
   return c;
 }
@@ -114,16 +101,34 @@ class GreedyTotals {
     }
   }
 
-  // The remaining swatch with the strictly smallest total (the first in remaining order on ties) and
-  // that total, or -1 when nothing remains.
-  int least(const std::vector<int>& remaining, const std::vector<float>& best, double& total) {
+  // Narrows the remaining swatches to those whose total in sample order may be the least, and returns
+  // bounds of that least total.
+  struct Reach {
+    double lo, hi;
+  };
+  Reach reach(const std::vector<int>& remaining) {
     // No total in sample order exceeds the ceiling; a swatch whose total cannot reach it cannot win.
-    double ceiling = std::numeric_limits<double>::infinity();
-    for (int a : remaining) ceiling = std::min(ceiling, total_[a] + slack(a));
-    int candidate = -1;
-    total = std::numeric_limits<double>::infinity();
+    Reach r{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    for (int a : remaining) r.hi = std::min(r.hi, total_[a] + slack(a));
+    contenders_.clear();
     for (int a : remaining) {
-      if (total_[a] - slack(a) > ceiling) continue;
+      double lo = total_[a] - slack(a);
+      if (lo > r.hi) continue;
+      contenders_.push_back(a);
+      r.lo = std::min(r.lo, lo);
+    }
+    return r;
+  }
+
+  // The contender with the strictly smallest total in sample order (the first in remaining order on
+  // ties), or -1 when there is none; `total` is its total in sample order, unless it was the only
+  // contender and `exact` is false. Many contenders are summed again all at once.
+  int winner(const std::vector<float>& best, bool exact, double& total) {
+    total = std::numeric_limits<double>::infinity();
+    if (contenders_.size() == 1 && !exact) return contenders_[0];
+    if (contenders_.size() * kManyContenders > c_.stride) sumAll(best);
+    int candidate = -1;
+    for (int a : contenders_) {
       if (!inOrder_[a]) sumInOrder(a, best);
       if (total_[a] < total) {
         total = total_[a];
@@ -133,15 +138,15 @@ class GreedyTotals {
     return candidate;
   }
 
- private:
-  // The most the running total can differ from the total in sample order (zero when it is that sum).
-  // error_ bounds its distance from the real sum of the terms, and the sum in sample order lies within
-  // gamma_ of the real sum.
+  // How far the total in sample order may lie from the running total (zero when it is that sum).
+  // error_ bounds the running total's distance from the real sum of the terms, and the sum in sample
+  // order lies within gamma_ of the real sum.
   double slack(int a) const {
     if (inOrder_[a]) return 0;
     return 1.01 * (error_[a] + gamma_ * (total_[a] + error_[a]));
   }
 
+ private:
   void sumInOrder(int a, const std::vector<float>& best) {
     double sum = 0;
     for (size_t k = 0; k < c_.samples; ++k) {
@@ -156,8 +161,9 @@ class GreedyTotals {
   const CostTable& c_;
   std::vector<double> total_, error_, scale_;
   std::vector<uint8_t> inOrder_;
-  double gamma_;
-  bool first_ = true;  // bound of the relative error of a sum of the samples' terms in any order
+  std::vector<int> contenders_;
+  double gamma_;  // bound of the relative error of a sum of the samples' terms in any order
+  bool first_ = true;
 };
 
 // The accent rescue: a well-supported, strongly coloured sample that the chosen swatches show badly
@@ -224,13 +230,31 @@ std::vector<int> greedySelect(const Run& run, const Samples& s, const CostTable&
   std::vector<size_t> fell;
   std::vector<float> before, after;
   while (chosen.size() < limit) {
+    if (remaining.empty()) break;
+    // The candidate's gain, bestSum - its total, decides whether it pays for a new colour. The bounds
+    // of the least total settle that (with a margin for the rounding of the test itself) unless the
+    // gain lies too near the penalty; only then, or when it pays, is the candidate itself needed.
+    GreedyTotals::Reach reach = totals.reach(remaining);
+    int candidate = -1;
     double total;
-    int candidate = totals.least(remaining, best, total);
-    if (candidate < 0) break;
-    if (!chosen.empty() && bestSum - total <= penalty) {
+    bool pays = true;
+    if (!chosen.empty()) {
+      double margin = 1e-12 * (bestSum + std::fabs(reach.hi));
+      if (bestSum - reach.hi - margin > penalty) {
+        pays = true;
+      } else if (bestSum - reach.lo + margin <= penalty) {
+        pays = false;
+      } else {
+        candidate = totals.winner(best, true, total);
+        pays = !(bestSum - total <= penalty);
+      }
+    }
+    if (!pays) {
       if (!easy) break;
       candidate = rescueAccent(s, c, remaining, best);
       if (candidate < 0) break;
+    } else if (candidate < 0) {
+      candidate = totals.winner(best, false, total);
     }
     chosen.push_back(candidate);
     remaining.erase(std::find(remaining.begin(), remaining.end(), candidate));
