@@ -73,7 +73,7 @@ void addCosts(double* __restrict sums, const float* __restrict costs, size_t str
 class GreedyTotals {
  public:
   explicit GreedyTotals(const CostTable& c)
-      : c_(c), total_(c.stride), error_(c.stride), scale_(c.stride), inOrder_(c.stride),
+      : c_(c), total_(c.stride), error_(c.stride), scale_(c.stride), slack_(c.stride), inOrder_(c.stride),
         gamma_(1.01 * double(c.samples + 2) * kUnit) {}
 
   // Every total summed again in sample order.
@@ -82,6 +82,7 @@ class GreedyTotals {
     for (size_t k = 0; k < c_.samples; ++k) addLeast(total_.data(), c_.of(k), c_.stride, best[k]);
     for (size_t a = 0; a < c_.stride; ++a) {
       inOrder_[a] = 1;
+      slack_[a] = 0;
       error_[a] = gamma_ * total_[a];
       // The first sums (best still infinite) are the largest: no later term or total exceeds them.
       if (first_) scale_[a] = total_[a] * (1 + 2 * gamma_);
@@ -95,9 +96,11 @@ class GreedyTotals {
       followFall(total_.data(), c_.of(samples[n]), c_.stride, before[n], after[n]);
     // Each step rounds twice, each time by at most one unit of a value no larger than the scale.
     const double steps = 2.02 * kUnit * double(samples.size());
+    // The total in sample order lies within gamma_ of the real sum, the running total within error_.
     for (size_t a = 0; a < c_.stride; ++a) {
       inOrder_[a] = 0;
       error_[a] += steps * scale_[a];
+      slack_[a] = 1.01 * (error_[a] + gamma_ * (total_[a] + error_[a]));
     }
   }
 
@@ -109,10 +112,10 @@ class GreedyTotals {
   Reach reach(const std::vector<int>& remaining) {
     // No total in sample order exceeds the ceiling; a swatch whose total cannot reach it cannot win.
     Reach r{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
-    for (int a : remaining) r.hi = std::min(r.hi, total_[a] + slack(a));
+    for (int a : remaining) r.hi = std::min(r.hi, total_[a] + slack_[a]);
     contenders_.clear();
     for (int a : remaining) {
-      double lo = total_[a] - slack(a);
+      double lo = total_[a] - slack_[a];
       if (lo > r.hi) continue;
       contenders_.push_back(a);
       r.lo = std::min(r.lo, lo);
@@ -138,14 +141,6 @@ class GreedyTotals {
     return candidate;
   }
 
-  // How far the total in sample order may lie from the running total (zero when it is that sum).
-  // error_ bounds the running total's distance from the real sum of the terms, and the sum in sample
-  // order lies within gamma_ of the real sum.
-  double slack(int a) const {
-    if (inOrder_[a]) return 0;
-    return 1.01 * (error_[a] + gamma_ * (total_[a] + error_[a]));
-  }
-
  private:
   void sumInOrder(int a, const std::vector<float>& best) {
     double sum = 0;
@@ -155,11 +150,14 @@ class GreedyTotals {
     }
     total_[a] = sum;
     error_[a] = gamma_ * sum;
+    slack_[a] = 0;
     inOrder_[a] = 1;
   }
 
   const CostTable& c_;
-  std::vector<double> total_, error_, scale_;
+  // Per swatch: the running total, a bound of its distance from the real sum of its terms, a value
+  // no term or total exceeds, and how far the total in sample order may lie from the running total.
+  std::vector<double> total_, error_, scale_, slack_;
   std::vector<uint8_t> inOrder_;
   std::vector<int> contenders_;
   double gamma_;  // bound of the relative error of a sum of the samples' terms in any order
@@ -196,11 +194,35 @@ int rescueAccent(const Samples& s, const CostTable& c, const std::vector<int>& r
   return swatch;
 }
 
-double sumInOrder(const std::vector<float>& values) {
-  double sum = 0;
-  for (float v : values) sum += v;
-  return sum;
-}
+// The sum of best in sample order, followed like the totals: a running sum within a bound of the sum
+// in sample order, which is formed again only where a test needs it.
+class BestSum {
+ public:
+  // The sum in sample order; the first (finite) one bounds every later term and sum.
+  void sumInOrder(const std::vector<float>& best) {
+    value_ = 0;
+    for (float v : best) value_ += v;
+    slack_ = 0;
+    if (scale_ == 0) scale_ = value_ * 1.01;
+    gamma_ = 1.01 * double(best.size() + 2) * kUnit;
+    error_ = gamma_ * value_;
+  }
+  void follow(const std::vector<float>& before, const std::vector<float>& after) {
+    for (size_t n = 0; n < before.size(); ++n)
+      value_ += static_cast<double>(after[n]) - static_cast<double>(before[n]);
+    error_ += 2.02 * kUnit * double(before.size()) * scale_;
+    slack_ = 1.01 * (error_ + gamma_ * (value_ + error_));
+  }
+  double value() const { return value_; }
+  double slack() const { return slack_; }
+  double inOrder(const std::vector<float>& best) {
+    if (slack_ != 0) sumInOrder(best);
+    return value_;
+  }
+
+ private:
+  double value_ = std::numeric_limits<double>::infinity(), error_ = 0, slack_ = 0, scale_ = 0, gamma_ = 0;
+};
 
 std::vector<int> greedySelect(const Run& run, const Samples& s, const CostTable& c, size_t allowSize,
                               double levelStrength, std::vector<int>& remaining) {
@@ -224,7 +246,7 @@ std::vector<int> greedySelect(const Run& run, const Samples& s, const CostTable&
 
   std::vector<int> chosen;
   std::vector<float> best(s.size(), kInf);
-  double bestSum = std::numeric_limits<double>::infinity();  // sum of best, in sample order
+  BestSum bestSum;
   GreedyTotals totals(c);
   totals.sumAll(best);
   std::vector<size_t> fell;
@@ -239,14 +261,14 @@ std::vector<int> greedySelect(const Run& run, const Samples& s, const CostTable&
     double total;
     bool pays = true;
     if (!chosen.empty()) {
-      double margin = 1e-12 * (bestSum + std::fabs(reach.hi));
-      if (bestSum - reach.hi - margin > penalty) {
+      double sum = bestSum.value(), margin = bestSum.slack() + 1e-12 * (sum + std::fabs(reach.hi));
+      if (sum - reach.hi - margin > penalty) {
         pays = true;
-      } else if (bestSum - reach.lo + margin <= penalty) {
+      } else if (sum - reach.lo + margin <= penalty) {
         pays = false;
       } else {
         candidate = totals.winner(best, true, total);
-        pays = !(bestSum - total <= penalty);
+        pays = !(bestSum.inOrder(best) - total <= penalty);
       }
     }
     if (!pays) {
@@ -271,17 +293,24 @@ std::vector<int> greedySelect(const Run& run, const Samples& s, const CostTable&
       }
     }
     // Following a sample costs two steps where summing again costs one.
-    if (2 * fell.size() >= s.size()) totals.sumAll(best);
-    else totals.follow(fell, before, after);
-    bestSum = sumInOrder(best);
+    if (2 * fell.size() >= s.size()) {
+      totals.sumAll(best);
+      bestSum.sumInOrder(best);
+    } else {
+      totals.follow(fell, before, after);
+      bestSum.follow(before, after);
+    }
   }
   return chosen;
 }
 
+// The Lloyd step. A group's losses depend on its samples alone, so a group whose samples are those of
+// the same position in the pass before keeps the losses summed then.
 void lloydRefine(const CostTable& c, std::vector<int>& chosen, std::vector<int>& remaining) {
-  std::vector<std::vector<size_t>> groups(chosen.size());
-  std::vector<double> loss(c.stride);
+  std::vector<std::vector<size_t>> groups(chosen.size()), before(chosen.size());
+  std::vector<double> losses(chosen.size() * c.stride);  // per position: every swatch's group loss
   for (int pass = 0; pass < 4; ++pass) {
+    std::swap(groups, before);
     for (std::vector<size_t>& g : groups) g.clear();
     for (size_t k = 0; k < c.samples; ++k) {
       const float* costs = c.of(k);
@@ -298,10 +327,12 @@ void lloydRefine(const CostTable& c, std::vector<int>& chosen, std::vector<int>&
     bool changed = false;
     for (size_t p = 0; p < chosen.size(); ++p) {
       if (groups[p].empty()) continue;
+      double* loss = &losses[p * c.stride];
       // Every swatch's group loss at once: the sum of its costs over the group, in ascending sample order.
-      std::fill(loss.begin(), loss.end(), 0.0);
-      double* sums = loss.data();
-      for (size_t k : groups[p]) addCosts(sums, c.of(k), c.stride);
+      if (pass == 0 || groups[p] != before[p]) {
+        std::fill(loss, loss + c.stride, 0.0);
+        for (size_t k : groups[p]) addCosts(loss, c.of(k), c.stride);
+      }
       int incumbent = chosen[p], winner = incumbent;
       double least = loss[incumbent];
       for (int a : remaining) {
