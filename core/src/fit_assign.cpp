@@ -7,6 +7,7 @@
 // evaluated in full, so ties are settled by position exactly as in a plain scan.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -26,6 +27,7 @@ struct SortedSwatches {
   std::vector<double> sum;
   std::vector<std::array<double, 6>> colour;  // swatch by swatch, for single losses
   SwatchChannels channels;
+  std::vector<uint16_t> firstFrom;  // for each channel sum 0 to 766, the first slot whose sum is not below it
 
   SortedSwatches(const Run& run, const std::vector<int>& chosen)
       : position(byChannelSum(run, chosen)), channels(run, idsOf(chosen, position), kLanes) {
@@ -35,7 +37,16 @@ struct SortedSwatches {
       sum.push_back(double(q[0] + q[1] + q[2]));
       colour.push_back({double(q[0]), double(q[1]), double(q[2]), l.L, l.a, l.b});
     }
+    for (int v = 0, slot = 0; v <= 766; ++v) {
+      while (size_t(slot) < count() && sum[slot] < v) ++slot;
+      firstFrom.push_back(uint16_t(slot));
+    }
   }
+
+  // The first slot whose sum is at least x (sums are whole numbers from 0 to 765).
+  size_t firstAtLeast(double x) const { return firstFrom[x <= 0 ? 0 : x >= 766 ? 766 : size_t(std::ceil(x))]; }
+  // The first slot whose sum is above x.
+  size_t firstAbove(double x) const { return firstFrom[x < 0 ? 0 : x >= 765 ? 766 : size_t(std::floor(x)) + 1]; }
 
   size_t count() const { return position.size(); }
 
@@ -74,24 +85,21 @@ class WindowSearch {
   // The slot of the best swatch and its loss; `guess` is a slot or -1.
   size_t best(const CellColours::Colour& c, int guess, double& least) {
     const double sum = double(c.v[0]) + double(c.v[1]) + double(c.v[2]);
-    const std::vector<double>& sums = q_.sum;
-    size_t at = guess >= 0 ? size_t(guess)
-                           : std::min(q_.count() - 1, size_t(std::lower_bound(sums.begin(), sums.end(), sum) - sums.begin()));
+    size_t at = guess >= 0 ? size_t(guess) : std::min(q_.count() - 1, q_.firstAtLeast(sum));
     least = q_.loss(c, at);
     // The largest gap whose safe bound does not exceed the loss, made larger by a margin of its own.
     constexpr double k = 0.004 / 3;
     const double x = (least + 1e-6) / (1 - 1e-9);
     const double gap = (std::sqrt(1 + 4 * k * x) - 1) / (2 * k) * (1 + 1e-9) + 1e-6;
-    size_t lo = size_t(std::lower_bound(sums.begin(), sums.end(), sum - gap) - sums.begin());
-    size_t hi = size_t(std::upper_bound(sums.begin() + lo, sums.end(), sum + gap) - sums.begin());
+    const size_t lo = q_.firstAtLeast(sum - gap), hi = q_.firstAbove(sum + gap);
     const double source[6] = {c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5]};
     measureLosses(source, q_.channels, lo, (hi - lo + kLanes - 1) / kLanes, loss_.data(), [](double v) { return v; });
+    const int* position = q_.position.data();
     for (size_t slot = lo; slot < hi; ++slot) {
       double v = loss_[slot];
-      if (v < least || (v == least && q_.position[slot] < q_.position[at])) {
-        least = v;
-        at = slot;
-      }
+      bool better = (v < least) | ((v == least) & (position[slot] < position[at]));
+      least = better ? v : least;
+      at = better ? slot : at;
     }
     return at;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "fit.hpp"
 #include "stores.hpp"
@@ -23,7 +24,7 @@ constexpr size_t kManyContenders = 16;
 // SwatchChannels), so that one pass over a sample's values serves all swatches at once.
 struct CostTable {
   size_t samples = 0, stride = 0;
-  std::vector<float> values;
+  std::unique_ptr<float[]> values;  // every value is written before it is read
   const float* of(size_t sample) const { return &values[sample * stride]; }
 };
 
@@ -32,7 +33,7 @@ CostTable costTable(const Run& run, const Samples& s, const std::vector<int>& al
   CostTable c;
   c.samples = s.size();
   c.stride = swatches.stride;
-  c.values.resize(c.samples * c.stride);
+  c.values.reset(new float[c.samples * c.stride]);
   for (size_t k = 0; k < c.samples; ++k) {
     const double source[6] = {s.rgb[k][0], s.rgb[k][1], s.rgb[k][2], s.lab[k].L, s.lab[k].a, s.lab[k].b};
     const double weight = s.weight[k];
