@@ -12,6 +12,7 @@
 #include "detmath.hpp"
 #include "driver.hpp"
 #include "fit.hpp"
+#include "fit_totals.hpp"
 #include "passes.hpp"
 #include "stores.hpp"
 #include "tovel/colour.hpp"
@@ -433,6 +434,178 @@ TEST(FitExact, FastSelectionAndAssignmentMatchThePlainRules) {
     ASSERT_EQ(assignCells(run, cells, chosen), plainAssign(run, chosen)) << "round " << round;
     // Every allowed swatch as the chosen set exercises the pruned search on many candidates.
     ASSERT_EQ(assignCells(run, cells, s.req.allow), plainAssign(run, s.req.allow)) << "round " << round;
+  }
+}
+
+// A photo-like picture of w x h against a whole table: colour hills with noise of +-noise, every cell
+// opaque, nearly every cell a colour of its own when there is noise.
+Job photoOf(int w, int h, int noise, unsigned seed, const Palette& table) {
+  Job s;
+  s.req.method = "cartoon";
+  s.req.w = w;
+  s.req.h = h;
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double u = double(x) / w, v = double(y) / h;
+      double c[3] = {60 + 170 * u + 30 * std::sin(9 * v), 90 + 120 * v + 40 * std::sin(7 * u + 3 * v),
+                     200 - 150 * u * v + 35 * std::cos(11 * u)};
+      for (double ch : c)
+        s.req.data.push_back(uint8_t(std::clamp(int(ch) + (noise ? int(rng() % (2 * noise + 1)) - noise : 0), 0, 255)));
+      s.req.data.push_back(255);
+    }
+  s.req.palette = table;
+  for (size_t k = 0; k < table.size(); ++k) s.req.allow.push_back(int(k));
+  return s;
+}
+
+// Every colour of a table twice over: the second copy exactly (ties between swatches all along the
+// selection), or one unit away in green (totals that differ by little).
+Palette twinsOf(const Palette& table, int shift) {
+  Palette out = table;
+  for (const Swatch& s : table) {
+    int r = std::stoi(s.hex.substr(1, 2), nullptr, 16), g = std::stoi(s.hex.substr(3, 2), nullptr, 16),
+        b = std::stoi(s.hex.substr(5, 2), nullptr, 16);
+    out.push_back({s.code + "'", hexOf(r, std::min(255, g + shift), b)});
+  }
+  return out;
+}
+
+TEST(FitExact, SelectionOnPhotosMatchesThePlainRules) {
+  // Long selections on pictures with hundreds of samples, where the totals follow the fallen samples
+  // for many rounds, and selections that end only when nothing gains at all.
+  const Palette& mard = *builtinTable("MARD 291");
+  const Palette twins = twinsOf(mard, 0), nearTwins = twinsOf(mard, 1);
+  struct Case {
+    const char* what;
+    const Palette* table;
+    int side, noise;
+    double strength;
+    int maxColors;
+    const char* level;
+  };
+  for (Case c : {Case{"until nothing gains", &mard, 52, 12, 0, 0, ""},
+                 Case{"a cap of 291 at strength 0", &mard, 40, 24, 0, 291, ""},
+                 Case{"the middle level with a penalty", &mard, 52, 12, 30, 36, ""},
+                 Case{"the easy level's least strength", &mard, 44, 6, 0, 0, "easy"},
+                 Case{"every colour twice", &twins, 36, 12, 0, 60, ""},
+                 Case{"every colour beside one a unit away", &nearTwins, 36, 12, 0, 0, ""},
+                 Case{"a smooth picture without noise", &mard, 60, 0, 0, 0, "detail"}}) {
+    Job s = photoOf(c.side, c.side, c.noise, 7, *c.table);
+    s.req.strength = c.strength;
+    s.req.maxColors = c.maxColors;
+    s.req.difficulty = c.level;
+    s.prepare();
+    const tovel::Run& run = *s.run;
+    CellColours cells = storeCellColours(run);
+    Samples samples = histogramSamples(run, cells, {});
+    double ls = levelStrength(s.req);
+    std::vector<int> chosen = chooseSwatches(run, samples, s.req.allow, ls);
+    ASSERT_EQ(chosen, plainChoose(run, samples, s.req.allow, ls)) << c.what;
+    ASSERT_EQ(assignCells(run, cells, chosen), plainAssign(run, chosen)) << c.what;
+  }
+}
+
+std::vector<int> everyIndexOf(const Palette& table, int step = 1) {
+  std::vector<int> out;
+  for (int k = 0; k < int(table.size()); k += step) out.push_back(k);
+  return out;
+}
+
+TEST(FitExact, AssignmentMatchesThePlainRulesForFewAndManyColoursToABox) {
+  // Pictures where a box of similar colours is shared by many cells, and ones where nearly every
+  // cell has a colour of its own, each against several chosen sets.
+  const Palette& mard = *builtinTable("MARD 291");
+  const Palette twins = twinsOf(mard, 0);
+  // Black and a near black in a checker: black, met first, leaves its box a cut that the near black,
+  // far darker in Oklab than in RGB, cannot meet.
+  Request checker;
+  checker.method = "cartoon";
+  checker.w = checker.h = 40;
+  for (int i = 0; i < 1600; ++i)
+    for (int v : ((i + i / 40) % 2 ? Rgba{7, 7, 7, 255} : Rgba{0, 0, 0, 255})) checker.data.push_back(uint8_t(v));
+  checker.palette = paletteOf({{0, 0, 0}, {255, 255, 255}, {128, 128, 128}});
+  checker.allow = {0, 1, 2};
+  struct Case {
+    const char* what;
+    Request req;
+    std::vector<int> chosen;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"black and near black", checker, {1, 0, 2}},
+           {"a smooth gradient, every swatch", photoOf(150, 150, 0, 3, mard).req, everyIndexOf(mard)},
+           {"a smooth gradient, every other swatch", photoOf(150, 150, 0, 3, mard).req, everyIndexOf(mard, 2)},
+           {"a noisy photo, every swatch", photoOf(52, 52, 12, 5, mard).req, everyIndexOf(mard)},
+           {"a noisy photo, twin swatches", photoOf(52, 52, 12, 5, twins).req, everyIndexOf(twins)}}) {
+    Job j;
+    j.req = c.req;
+    j.prepare();
+    CellColours cells = storeCellColours(*j.run);
+    ASSERT_EQ(assignCells(*j.run, cells, c.chosen), plainAssign(*j.run, c.chosen)) << c.what;
+  }
+}
+
+TEST(FitTotals, RunningTotalsStayWithinTheirSlackAndTheWinnerIsThePlainOne) {
+  // Costs of wildly different sizes make the running totals drift from the sums in sample order; the
+  // slack must cover the drift, and the winner must be the plain rule's, ties to the first in order.
+  struct Case {
+    size_t samples, swatches;
+    double smallest, largest;  // cost range, spread evenly in the exponent
+  };
+  for (Case c : {Case{40, 9, 1, 1e3}, Case{600, 37, 1e-3, 1e9}, Case{4096, 70, 1e-6, 1e12}}) {
+    std::mt19937 rng(unsigned(c.samples));
+    std::uniform_real_distribution<double> unit(0, 1);
+    CostTable table(c.samples, c.swatches);
+    for (size_t k = 0; k < c.samples; ++k)
+      for (size_t a = 0; a < table.stride; ++a)
+        table.of(k)[a] = float(c.smallest * std::pow(c.largest / c.smallest, unit(rng)));
+    // Swatch 1 repeats swatch 0: their totals tie all along.
+    for (size_t k = 0; k < c.samples; ++k) table.of(k)[1] = table.of(k)[0];
+    std::vector<int> remaining(c.swatches);
+    for (size_t a = 0; a < c.swatches; ++a) remaining[a] = int(c.swatches - 1 - a);
+    std::vector<float> best(c.samples, std::numeric_limits<float>::infinity());
+    GreedyTotals totals(table);
+    BestSum bestSum;
+    totals.sumAll(best);
+    for (int round = 0; !remaining.empty(); ++round) {
+      double least = std::numeric_limits<double>::infinity();
+      int plain = -1;
+      for (int a : remaining) {
+        double sum = 0;
+        for (size_t k = 0; k < c.samples; ++k) sum += std::min(double(table.of(k)[a]), double(best[k]));
+        ASSERT_LE(std::fabs(totals.running(a) - sum), totals.slack(a)) << "round " << round << " swatch " << a;
+        if (sum < least) least = sum, plain = a;
+      }
+      GreedyTotals::Reach reach = totals.reach(remaining);
+      ASSERT_LE(reach.lo, least);
+      ASSERT_GE(reach.hi, least);
+      double total;
+      ASSERT_EQ(totals.winner(best, true, total), plain) << "round " << round;
+      ASSERT_EQ(total, least);
+      // Take a swatch in no particular order, so that only some samples fall each time.
+      int taken = remaining[size_t(round * 7) % remaining.size()];
+      remaining.erase(std::find(remaining.begin(), remaining.end(), taken));
+      std::vector<size_t> fell;
+      std::vector<float> before, after;
+      for (size_t k = 0; k < c.samples; ++k)
+        if (table.of(k)[taken] < best[k]) {
+          fell.push_back(k);
+          before.push_back(best[k]);
+          after.push_back(table.of(k)[taken]);
+          best[k] = table.of(k)[taken];
+        }
+      if (round == 0) {
+        totals.sumAll(best);
+        bestSum.sumInOrder(best);
+      } else {
+        totals.follow(fell, before, after);
+        bestSum.follow(before, after);
+      }
+      double sum = 0;
+      for (float b : best) sum += b;
+      ASSERT_LE(std::fabs(bestSum.running() - sum), bestSum.slack()) << "round " << round;
+      ASSERT_EQ(bestSum.inOrder(best), sum);
+    }
   }
 }
 
