@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -10,8 +11,6 @@
 
 namespace tovel {
 
-// The loss of showing a source colour (r, g, b and its Oklab L, A, B) as a swatch: L1 and a little L2
-// in RGB, plus squared Oklab distance scaled by 2400 to the size of the RGB terms.
 // The loss from the differences source minus swatch. Every loss of fitting is this sum in this order,
 // whether one at a time or many side by side.
 inline double lossOfDifferences(double dr, double dg, double db, double dL, double dA, double dB) {
@@ -19,6 +18,8 @@ inline double lossOfDifferences(double dr, double dg, double db, double dL, doub
          2400 * (dL * dL + dA * dA + dB * dB);
 }
 
+// The loss of showing a source colour (r, g, b and its Oklab L, A, B) as a swatch: L1 and a little L2
+// in RGB, plus squared Oklab distance scaled by 2400 to the size of the RGB terms.
 inline double sourceLoss(double r, double g, double b, double L, double A, double B,
                          const std::array<int, 3>& srgb, const Lab& slab) {
   return lossOfDifferences(r - srgb[0], g - srgb[1], b - srgb[2], L - slab.L, A - slab.a, B - slab.b);
@@ -44,6 +45,7 @@ struct SwatchChannels {
   }
 };
 
+// The loop of measureLosses, each channel its own array so that the compiler may take lanes together.
 template <class T, class Finish>
 void measureLossesOf(const double (&s)[6], const double* __restrict r, const double* __restrict g,
                      const double* __restrict b, const double* __restrict L, const double* __restrict A,

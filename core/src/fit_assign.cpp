@@ -183,7 +183,8 @@ class BoxLists {
   std::vector<Entry> entries_;
 };
 
-// Box lists pay for themselves only when their boxes are shared by many colours.
+// Box lists pay for themselves only when their boxes are shared by many colours: filling a box costs
+// about as much as five window searches, and a search in a filled box still about a fifth of one.
 bool manyColoursToABox(const CellColours& cells) {
   std::vector<uint8_t> seen(BoxLists::kBoxes, 0);
   size_t boxes = 0;
