@@ -4,7 +4,7 @@
 // server that redirects the index page, and the Android client removing the worker of its old web view.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { appendFileSync, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launch } from "./browser.mjs";
@@ -115,6 +115,8 @@ test("the first visit caches the 18 files under one cache, takes no control and 
   const page = await visit(base);
   await activated(page);
   assert.equal(assetNames.length, 18);
+  // The page folder holds exactly the listed files and the worker itself.
+  assert.deepEqual(readdirSync(pageFolder).sort(), [...assetNames, "sw.js"].sort());
   assert.match(version, /^tovel-[0-9a-f]{16}$/);
   assert.deepEqual(await caches(page), { [version]: addressesOf(base) });
   assert.equal(await page.evaluate(() => navigator.serviceWorker.controller), null);
@@ -188,14 +190,18 @@ test("a new build that changes one file fetches only that file and takes over on
   await page.reload();
   await started(page);
 
+  // Another application's cache on the same origin, which no build of the page may touch.
+  await page.evaluate(() => self.caches.open("other-app").then((c) => c.put("/other", new Response("theirs"))));
+
   // The style sheet also sits in the browser's HTTP cache from the first visit: the install must not
   // take that old copy.
   appendFileSync(join(folder, "style.css"), "\n/* next build */\n");
   const next = writeWorker(folder);
   server.log.length = 0;
-  // The page asks once the new build has installed; this time the user declines, and it keeps waiting.
+  // The update button's check finds the new build still installing and answers nothing yet; the page
+  // asks once the build has installed. This time the user declines, and it keeps waiting.
   const asked = page.waitForEvent("dialog");
-  assert.equal(await installNext(page), "installed");
+  assert.equal(await pressUpdate(page), false);
   await asked;
   assert.ok(await page.evaluate(async () => !!(await navigator.serviceWorker.getRegistration()).waiting));
   const fetched = server.log.filter((l) => !l.endsWith("/app/sw.js"));
@@ -211,7 +217,8 @@ test("a new build that changes one file fetches only that file and takes over on
   assert.deepEqual(page.questions, Array(2).fill("新版编辑器已准备好。请确认草稿已保存，立即更新？"));
   await activated(page);
   const held = await caches(page);
-  assert.deepEqual(Object.keys(held), [next.version]);
+  assert.deepEqual(Object.keys(held).sort(), [next.version, "other-app"].sort());
+  assert.deepEqual(held["other-app"], [base.replace(/app\/$/, "other")]);
   assert.notEqual(next.version, version);
   assert.deepEqual(held[next.version], addressesOf(base));
   server.down = true;
