@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "request_check.hpp"
 #include "tovel/colour.hpp"
 #include "tovel/engine.hpp"
+#include "tovel/request_check.hpp"
 
 namespace {
 

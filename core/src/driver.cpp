@@ -7,6 +7,7 @@
 #include "passes.hpp"
 #include "prepass.hpp"
 #include "stores.hpp"
+#include "tovel/request_check.hpp"
 
 namespace tovel {
 
@@ -22,17 +23,8 @@ int spread(int r, int g, int b) {
 
 // The engine trusts its callers, but never reads outside the request's lists.
 void checkShape(const Request& req) {
-  if (req.w < 1 || req.h < 1) throw std::invalid_argument("w and h must be at least 1");
-  size_t bytes = static_cast<size_t>(req.w) * req.h * 4;
-  if (req.data.size() != bytes) throw std::invalid_argument("data must hold w*h*4 bytes");
-  if (!req.coverage.empty() && req.coverage.size() != bytes)
-    throw std::invalid_argument("coverage must hold w*h*4 bytes");
-  if (!req.strokes.empty() && req.strokes.size() != bytes / 4)
-    throw std::invalid_argument("strokes must hold w*h bytes");
-  if (req.palette.size() > 32767) throw std::invalid_argument("palette too long for 16-bit cells");
-  for (int id : req.allow)
-    if (id < 0 || static_cast<size_t>(id) >= req.palette.size())
-      throw std::invalid_argument("allow holds an index outside the palette");
+  std::string problem = shapeProblem(req);
+  if (!problem.empty()) throw std::invalid_argument(problem);
 }
 
 Grid fittingRoute(Run& run) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "request_check.hpp"
+#include "tovel/request_check.hpp"
 
 namespace tovel {
 
