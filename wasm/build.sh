@@ -16,7 +16,7 @@ sources=(core/src/*.cpp wasm/binding.cpp)
 # Results must be bit-identical to the native build: no fused multiply-adds, no fast maths.
 cflags=(-std=c++20 -O3 -ffp-contract=off -fno-fast-math -Wall -Wextra
   -Icore/include -Icore/src)
-exports='_malloc,_free,_tovel_error,_tovel_lab,_tovel_nearest,_tovel_convert,_tovel_area,_tovel_strokes'
+exports='_malloc,_free,_tovel_error,_tovel_lab,_tovel_nearest,_tovel_request_defaults,_tovel_convert,_tovel_area,_tovel_strokes'
 ldflags=(-O3 -sMODULARIZE=1 -sEXPORT_NAME=createEngineModule -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web,worker,node -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0
   "-sEXPORTED_FUNCTIONS=$exports"
