@@ -41,7 +41,7 @@ void nearestWithDiffusion(Run& run, Grid& grid) {
   std::vector<float>& buf = run.buf;
   const int w = run.w, n = run.n;
   for (int i = 0; i < n; ++i) {
-    if (buf[4 * i + 3] < 110) continue;
+    if (buf[4 * i + 3] < opaqueAlpha) continue;
     double col[3];
     int id = matcher.match(&buf[4 * i], col);
     if (id < 0) continue;

@@ -13,8 +13,6 @@ namespace tovel {
 
 namespace {
 
-constexpr int kOpaque = 110;
-
 int spread(int r, int g, int b) {
   int hi = r > g ? (r > b ? r : b) : (g > b ? g : b);
   int lo = r < g ? (r < b ? r : b) : (g < b ? g : b);
@@ -84,7 +82,7 @@ bool takesFittingRoute(const Request& req) {
 bool isMono(const Run& run) {
   const std::vector<uint8_t>& src = *run.source;
   for (int i = 0; i < run.n; ++i)
-    if (src[4 * i + 3] >= kOpaque && spread(src[4 * i], src[4 * i + 1], src[4 * i + 2]) > 6) return false;
+    if (src[4 * i + 3] >= opaqueAlpha && spread(src[4 * i], src[4 * i + 1], src[4 * i + 2]) > 6) return false;
   return true;
 }
 

@@ -8,6 +8,9 @@ export const caps = { easy: 10, "": 20, detail: 36 };
 export const noColourText = "没有匹配的色号，请检查「只用这些色号」";
 export const tooTallText = "图片太高了，请减小宽度或裁剪";
 
+// A pixel or cell is opaque when its alpha is at least this, as in the engine.
+const opaqueAlpha = 110;
+
 /**
  * Allowed palette indices, ascending, for the "只用这些色号" text: codes separated by whitespace, commas
  * (also full-width) or ideographic commas, compared in upper case. An empty filter allows everything.
@@ -96,7 +99,7 @@ export function vote(sub, W, H, protect) {
       for (let r = 0; r < 3; r++) {
         for (let c = 0; c < 3; c++) {
           const p = ((3 * y + r) * fw + 3 * x + c) * 4;
-          const bin = sub[p + 3] < 110 ? 4096 : ((sub[p] >> 4) << 8) | ((sub[p + 1] >> 4) << 4) | (sub[p + 2] >> 4);
+          const bin = sub[p + 3] < opaqueAlpha ? 4096 : ((sub[p] >> 4) << 8) | ((sub[p + 1] >> 4) << 4) | (sub[p + 2] >> 4);
           tally[bin] += protect && r === 1 && c === 1 ? 3 : 1;
           touched[k++] = bin;
           if (tally[bin] > best) {
@@ -120,7 +123,7 @@ export function vote(sub, W, H, protect) {
 export function pull(voted, means, protect, anime) {
   const b = protect ? (anime ? 0.72 : 0.58) : 0.25;
   for (let o = 0; o < voted.length; o += 4) {
-    if (voted[o + 3] < 110 || means[o + 3] < 110) continue;
+    if (voted[o + 3] < opaqueAlpha || means[o + 3] < opaqueAlpha) continue;
     for (let c = 0; c < 3; c++) voted[o + c] = toByte(means[o + c] + b * (voted[o + c] - means[o + c]));
   }
 }

@@ -8,6 +8,9 @@
 
 namespace tovel {
 
+// Background removal's tolerance when a request gives none, an RGB distance.
+inline constexpr double defaultTolerance = 43;
+
 // One conversion request. Absent texts are empty, absent lists are empty, absent flags false.
 struct Request {
   std::string method;       // "cartoon", "photo", "strong", "raw"
@@ -19,7 +22,7 @@ struct Request {
   double strength = 0;
   int maxColors = 0;        // 0 = no cap
   std::string profile;      // "", "face", "pet"
-  double tolerance = 43;
+  double tolerance = defaultTolerance;
   int w = 0, h = 0;
   std::vector<uint8_t> data;  // RGBA, w*h*4 bytes
   Palette palette;
