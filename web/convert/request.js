@@ -69,15 +69,14 @@ export function planTarget({ palette, limit, width, area, picW, picH, craft, rat
   return { W, H, palette, allow, refused };
 }
 
-/** A byte store: the nearest whole number, an exact half to the even one, clamped to 0–255. */
+// A store into a Uint8ClampedArray is exactly the engine's clamped byte store (nearest whole number,
+// an exact half to the even one, clamped to 0–255, NaN to 0), so the page keeps no rounding of its own.
+const byteCell = new Uint8ClampedArray(1);
+
+/** A clamped byte store, the same as the engine's. */
 export function toByte(v) {
-  if (!(v > 0)) return 0;
-  if (v >= 255) return 255;
-  const f = Math.floor(v);
-  const d = v - f;
-  if (d > 0.5) return f + 1;
-  if (d < 0.5) return f;
-  return f % 2 === 0 ? f : f + 1;
+  byteCell[0] = v;
+  return byteCell[0];
 }
 
 /**
