@@ -1,4 +1,4 @@
-// sRGB to Oklab, nearest-colour mapping, and table naming.
+// sRGB to Oklab, nearest-colour mapping, and the look-up of the built-in tables.
 #include <limits>
 
 #include "detmath.hpp"
@@ -20,10 +20,6 @@ Lab swatchLab(const Swatch& s) {
   std::array<int, 3> c{0, 0, 0};
   if (!parseHex(s.hex, c)) c = {0, 0, 0};
   return lab(c[0], c[1], c[2]);
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
 }
 
 }  // namespace
@@ -87,27 +83,6 @@ const Palette* builtinTable(std::string_view key) {
   for (const auto& [k, p] : builtinTables())
     if (k == key) return &p;
   return nullptr;
-}
-
-std::string stockBrand(std::string_view key) {
-  if (key == standard221) return "MARD 221";
-  return std::string(key);
-}
-
-std::string paletteName(std::string_view key) {
-  if (key == "MARD 221") return "MARD 221 \u00b7 \u65e7\u7248";  // 旧版
-  return std::string(key);
-}
-
-bool craftOffers(int craft, std::string_view key) {
-  bool thread = startsWith(key, "DMC"), brick = startsWith(key, "Brick");
-  switch (craft) {
-    case 0: return !thread && !brick;
-    case 1:
-    case 2: return thread;
-    case 3: return brick;
-    default: return false;
-  }
 }
 
 }  // namespace tovel
