@@ -5,16 +5,13 @@
 #include <cstddef>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace tovel {
 
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-double photoTerm(double r, double g, double b, const double col[3]) {
-  return 0.0001 * (std::abs(r - col[0]) + std::abs(g - col[1]) + std::abs(b - col[2]));
-}
 
 }  // namespace
 
@@ -42,12 +39,17 @@ NearestSearch::NearestSearch(const std::vector<Lab>& labs, const std::vector<std
     if (!seen) kept.push_back(e);
   }
   entries_.swap(kept);
+  if (photo_ && !entries_.empty()) {
+    std::vector<Candidate> inScanOrder = entries_;
+    std::sort(inScanOrder.begin(), inScanOrder.end(), [](const Candidate& x, const Candidate& y) { return x.pos < y.pos; });
+    blocks_ = std::make_unique<ColourBlocks>(std::move(inScanOrder));
+  }
 }
 
 double NearestSearch::distance(const Entry& e, const Lab& c, const double col[3]) const {
   double dL = c.L - e.L, da = c.a - e.a, db = c.b - e.b;
   double d = dL * dL + da * da + db * db;
-  if (photo_) d += photoTerm(e.r, e.g, e.bl, col);
+  if (photo_) d += photoTerm(e, col);
   return d;
 }
 
@@ -263,6 +265,29 @@ int NearestSearch::listNearestApprox(const Member* m, size_t count, const Lab& c
   return -2;
 }
 
+int NearestSearch::blockNearest(const Entry* list, size_t count, const Lab& c, const double col[3]) const {
+  double best = kInf;
+  int bestId = -1;
+  for (size_t k = 0; k < count; ++k) {
+    double d = distance(list[k], c, col);
+    if (d < best) {
+      best = d;
+      bestId = list[k].id;
+    }
+  }
+  return bestId;
+}
+
+int NearestSearch::blockNearestApprox(const Entry* list, size_t count, const Lab& c, double eps,
+                                      const double col[3]) const {
+  double best = kInf, second = kInf;
+  int bestId = -1;
+  for (size_t k = 0; k < count; ++k) track(distance(list[k], c, col), list[k].id, best, second, bestId);
+  const double delta = 1.7320508075688772 * eps;
+  if (second == kInf || lowerBound(second, delta) > upperBound(best, delta)) return bestId;
+  return -2;
+}
+
 int NearestSearch::slabNearestApprox(const Lab& c, double eps, const double col[3]) const {
   const double delta = 1.7320508075688772 * eps;
   auto upper = [delta](double t) { return upperBound(t, delta); };
@@ -272,7 +297,7 @@ int NearestSearch::slabNearestApprox(const Lab& c, double eps, const double col[
   auto consider = [&](const Entry& e) {
     double dL = c.L - e.L, da = c.a - e.a, db = c.b - e.b;
     double d = dL * dL + da * da + db * db;
-    double t = photo_ ? d + photoTerm(e.r, e.g, e.bl, col) : d;
+    double t = photo_ ? d + photoTerm(e, col) : d;
     if (t < best) {
       second = best;
       best = t;
@@ -319,7 +344,7 @@ int scanNearest(const std::vector<Lab>& labs, const std::vector<std::array<int, 
   for (int id : ids) {
     const Lab& s = labs[id];
     double d = (c.L - s.L) * (c.L - s.L) + (c.a - s.a) * (c.a - s.a) + (c.b - s.b) * (c.b - s.b);
-    if (photo) d += photoTerm(rgb[id][0], rgb[id][1], rgb[id][2], col);
+    if (photo) d += photoTerm(Candidate{s.L, s.a, s.b, double(rgb[id][0]), double(rgb[id][1]), double(rgb[id][2]), 0, id}, col);
     if (d < best) {
       best = d;
       index = id;
