@@ -101,12 +101,10 @@ void NearestSearch::boxCandidates(const double lo[3], const double hi[3], std::v
   double centreCol[3] = {0, 0, 0};
   Lab centre{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
   int near = slabNearest(centre, centreCol);
-  double reach = kInf;
+  const Entry* f = nullptr;
   for (const Entry& e : entries_)
-    if (e.id == near) {
-      reach = farthest2(e.L, lo[0], hi[0]) + farthest2(e.a, lo[1], hi[1]) + farthest2(e.b, lo[2], hi[2]);
-      break;
-    }
+    if (e.id == near) f = &e;
+  double reach = farthest2(f->L, lo[0], hi[0]) + farthest2(f->a, lo[1], hi[1]) + farthest2(f->b, lo[2], hi[2]);
   double bound = reach * (1 + 1e-9) + 1e-15;
   double span = std::sqrt(bound) * (1 + 1e-9) + 1e-12;
   size_t first = out.size();
@@ -115,6 +113,25 @@ void NearestSearch::boxCandidates(const double lo[3], const double hi[3], std::v
     if (nearest2(e.L, lo[0], hi[0]) + nearest2(e.a, lo[1], hi[1]) + nearest2(e.b, lo[2], hi[2]) <= bound)
       out.push_back(Member{e.L, e.a, e.b, e.pos, e.id});
   }
+  // Also out: a candidate farther than another one everywhere in the box. d(e) - d(o) is linear in the
+  // point, least at a corner of the box; the margin is far above rounding.
+  auto beaten = [&](const Member& e, const Member& o) {
+    const double ev[3] = {e.L, e.a, e.b}, ov[3] = {o.L, o.a, o.b};
+    double diff = 0;
+    for (int c = 0; c < 3; ++c) {
+      double g = -2 * (ev[c] - ov[c]);
+      diff += ev[c] * ev[c] - ov[c] * ov[c] + std::min(g * lo[c], g * hi[c]);
+    }
+    return diff > 1e-12;
+  };
+  std::vector<uint8_t> out_(out.size() - first, 0);
+  for (size_t i = first; i < out.size(); ++i)
+    for (size_t j = first; j < out.size() && !out_[i - first]; ++j)
+      if (j != i && beaten(out[i], out[j])) out_[i - first] = 1;
+  size_t kept = first;
+  for (size_t i = first; i < out.size(); ++i)
+    if (!out_[i - first]) out[kept++] = out[i];
+  out.resize(kept);
   std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
             [](const Member& x, const Member& y) { return x.pos < y.pos; });
 }
@@ -198,6 +215,12 @@ namespace {
 double upperBound(double t, double delta) { return t + (2 * std::sqrt(t) + delta) * delta + 1e-14 + 1e-12 * t; }
 double lowerBound(double t, double delta) { return t - (2 * std::sqrt(t) + delta) * delta - 1e-14 - 1e-12 * t; }
 
+// Whether the runner-up's least possible distance beats the best's greatest, for distances below 4
+// (every Oklab distance between sRGB colours is, with or without the photo term): then sqrt(t) < 2.
+bool decided(double best, double second, double delta) {
+  return second - best > 2 * (4 + delta) * delta + 2e-14 + 1e-12 * (best + second);
+}
+
 }  // namespace
 
 int NearestSearch::nearestApprox(const Lab& c, double eps, const double col[3]) {
@@ -240,28 +263,10 @@ inline double squared(const NearestSearch::Member& e, const Lab& c) {
 }  // namespace
 
 int NearestSearch::listNearestApprox(const Member* m, size_t count, const Lab& c, double eps) {
-  // Two interleaved scans (even and odd members) keep two short dependency chains; any tie leaves
-  // the answer undecided, so their order does not matter.
-  double best0 = kInf, second0 = kInf, best1 = kInf, second1 = kInf;
-  int id0 = -1, id1 = -1;
-  size_t k = 0;
-  for (; k + 1 < count; k += 2) {
-    track(squared(m[k], c), m[k].id, best0, second0, id0);
-    track(squared(m[k + 1], c), m[k + 1].id, best1, second1, id1);
-  }
-  if (k < count) track(squared(m[k], c), m[k].id, best0, second0, id0);
-  // Merge: the lesser best wins, the runner-up is the least of everything else.
-  double best = best0, second = second0 < second1 ? second0 : second1;
-  int bestId = id0;
-  if (best1 < best0) {
-    best = best1;
-    bestId = id1;
-    if (best0 < second) second = best0;
-  } else if (best1 < second) {
-    second = best1;
-  }
-  const double delta = 1.7320508075688772 * eps;
-  if (second == kInf || lowerBound(second, delta) > upperBound(best, delta)) return bestId;
+  double best = kInf, second = kInf;
+  int bestId = -1;
+  for (size_t k = 0; k < count; ++k) track(squared(m[k], c), m[k].id, best, second, bestId);
+  if (second == kInf || decided(best, second, 1.7320508075688772 * eps)) return bestId;
   return -2;
 }
 
@@ -283,8 +288,7 @@ int NearestSearch::blockNearestApprox(const Entry* list, size_t count, const Lab
   double best = kInf, second = kInf;
   int bestId = -1;
   for (size_t k = 0; k < count; ++k) track(distance(list[k], c, col), list[k].id, best, second, bestId);
-  const double delta = 1.7320508075688772 * eps;
-  if (second == kInf || lowerBound(second, delta) > upperBound(best, delta)) return bestId;
+  if (second == kInf || decided(best, second, 1.7320508075688772 * eps)) return bestId;
   return -2;
 }
 
