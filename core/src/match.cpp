@@ -124,13 +124,13 @@ void NearestSearch::boxCandidates(const double lo[3], const double hi[3], std::v
     }
     return diff > 1e-12;
   };
-  std::vector<uint8_t> out_(out.size() - first, 0);
+  std::vector<uint8_t> dropped(out.size() - first, 0);
   for (size_t i = first; i < out.size(); ++i)
-    for (size_t j = first; j < out.size() && !out_[i - first]; ++j)
-      if (j != i && beaten(out[i], out[j])) out_[i - first] = 1;
+    for (size_t j = first; j < out.size() && !dropped[i - first]; ++j)
+      if (j != i && beaten(out[i], out[j])) dropped[i - first] = 1;
   size_t kept = first;
   for (size_t i = first; i < out.size(); ++i)
-    if (!out_[i - first]) out[kept++] = out[i];
+    if (!dropped[i - first]) out[kept++] = out[i];
   out.resize(kept);
   std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
             [](const Member& x, const Member& y) { return x.pos < y.pos; });

@@ -9,11 +9,12 @@
 // NearestSearch gives that answer faster, exactly: candidates identical to an earlier one are dropped
 // (they can never win); without the photo term the Oklab box of sRGB is cut into voxels, and each voxel
 // visited gets (once) the short list of candidates that can be nearest anywhere in it: the others are
-// farther, everywhere in the voxel, than one candidate's farthest point, by a margin far above rounding.
-// The list is scanned in scan order. With the photo term, a query whose Oklab is that of its own colour
-// (nearestOfColour) looks in the same way at a list per block of RGB space. Other queries use the
-// candidates sorted by L, the search widening from the query's L and stopping on each side once dL^2
-// alone exceeds the best (a later candidate that ties keeps the earlier index).
+// farther, everywhere in the voxel, than one candidate's farthest point or than another candidate, by
+// a margin far above rounding. The list is scanned in scan order. With the photo term, a query whose
+// Oklab is that of its own colour (nearestOfColour) looks in the same way at a list per block of RGB
+// space (colour_blocks.hpp). Other queries use the candidates sorted by L, the search widening from the
+// query's L and stopping on each side once dL^2 alone exceeds the best (a later candidate that ties
+// keeps the earlier index).
 //
 // Usage:
 //   NearestSearch search(run.labs, run.rgb, allow, photo);
