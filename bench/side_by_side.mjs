@@ -1,8 +1,9 @@
 // The engine beside ImageMagick on the same picture, in one run: ImageMagick 6's remap of a fixed
 // 500 × 500 photo-like picture onto "MARD 291" (a whole process, its default threads and one thread),
 // against the same requests through the native engine (in-process) and through the WebAssembly
-// engine in headless Chromium, as the page calls it. Prints medians and their ratios to
-// ImageMagick's remap with its default threads; absolute times move between machines, ratios less.
+// engine in headless Chromium, as the page calls it. Prints medians and their ratios to ImageMagick's
+// remap at its best (the faster of its default threads and one thread; on a busy machine threads can
+// lose); absolute times move between machines, ratios less.
 //   node bench/side_by_side.mjs [RUNS]   (default 9; after scripts/build.sh)
 // Targets: wasm direct route without dither at most 0.1 of ImageMagick, native at most 0.05; the
 // dithered direct route and the photo look with "fs" within 130 ms in Chromium.
@@ -97,8 +98,9 @@ try {
     }
     return median(times);
   };
-  const magick = remap(0);
+  const magickThreads = remap(0);
   const magickOne = remap(1);
+  const magick = Math.min(magickThreads, magickOne);
 
   // The native engine: each request as JSON, timed in-process after one untimed run.
   const request = (fields) => ({ w: side, h: side, data: picture, palette, allow: palette.map((_, i) => i), contrast: 0, bright: 0, ...fields });
@@ -139,8 +141,8 @@ try {
   const ms = (v) => v.toFixed(1).padStart(8);
   const ratio = (v) => (v / magick).toFixed(3).padStart(8);
   console.log(`ImageMagick ${path.basename(convert)} -dither None -remap, ${side} × ${side} onto MARD 291 (${palette.length} colours), medians of ${runs}:`);
-  console.log(`  default threads ${magick.toFixed(1)} ms, one thread ${magickOne.toFixed(1)} ms`);
-  console.log(`${"row".padEnd(30)}${"native".padStart(8)}${"wasm".padStart(8)}${"native/IM".padStart(11)}${"wasm/IM".padStart(9)}  (ms, ratios to IM's default threads)`);
+  console.log(`  default threads ${magickThreads.toFixed(1)} ms, one thread ${magickOne.toFixed(1)} ms`);
+  console.log(`${"row".padEnd(30)}${"native".padStart(8)}${"wasm".padStart(8)}${"native/IM".padStart(11)}${"wasm/IM".padStart(9)}  (ms, ratios to IM's best)`);
   rows.forEach(([name], k) => console.log(`${name.padEnd(30)}${ms(native[k])}${ms(wasm[k])}${ratio(native[k]).padStart(11)}${ratio(wasm[k]).padStart(9)}`));
 } finally {
   rmSync(work, { recursive: true, force: true });
