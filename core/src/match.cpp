@@ -107,12 +107,6 @@ void NearestSearch::boxCandidates(const double lo[3], const double hi[3], std::v
   double reach = farthest2(f->L, lo[0], hi[0]) + farthest2(f->a, lo[1], hi[1]) + farthest2(f->b, lo[2], hi[2]);
   double bound = reach * (1 + 1e-9) + 1e-15;
   double span = std::sqrt(bound) * (1 + 1e-9) + 1e-12;
-  size_t first = out.size();
-  for (size_t k = firstNotBelow(lo[0] - span); k < entries_.size() && entries_[k].L <= hi[0] + span; ++k) {
-    const Entry& e = entries_[k];
-    if (nearest2(e.L, lo[0], hi[0]) + nearest2(e.a, lo[1], hi[1]) + nearest2(e.b, lo[2], hi[2]) <= bound)
-      out.push_back(Member{e.L, e.a, e.b, e.pos, e.id});
-  }
   // Also out: a candidate farther than another one everywhere in the box. d(e) - d(o) is linear in the
   // point, least at a corner of the box; the margin is far above rounding.
   auto beaten = [&](const Member& e, const Member& o) {
@@ -124,14 +118,15 @@ void NearestSearch::boxCandidates(const double lo[3], const double hi[3], std::v
     }
     return diff > 1e-12;
   };
-  std::vector<uint8_t> dropped(out.size() - first, 0);
-  for (size_t i = first; i < out.size(); ++i)
-    for (size_t j = first; j < out.size() && !dropped[i - first]; ++j)
-      if (j != i && beaten(out[i], out[j])) dropped[i - first] = 1;
-  size_t kept = first;
-  for (size_t i = first; i < out.size(); ++i)
-    if (!dropped[i - first]) out[kept++] = out[i];
-  out.resize(kept);
+  const Member nearestMember{f->L, f->a, f->b, f->pos, f->id};
+  size_t first = out.size();
+  for (size_t k = firstNotBelow(lo[0] - span); k < entries_.size() && entries_[k].L <= hi[0] + span; ++k) {
+    const Entry& e = entries_[k];
+    const Member m{e.L, e.a, e.b, e.pos, e.id};
+    if (nearest2(e.L, lo[0], hi[0]) + nearest2(e.a, lo[1], hi[1]) + nearest2(e.b, lo[2], hi[2]) <= bound &&
+        (&e == f || !beaten(m, nearestMember)))
+      out.push_back(m);
+  }
   std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
             [](const Member& x, const Member& y) { return x.pos < y.pos; });
 }
