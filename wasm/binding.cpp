@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "request_check.hpp"
 #include "tovel/colour.hpp"
 #include "tovel/engine.hpp"
+#include "tovel/request_check.hpp"
 
 namespace {
 
@@ -21,18 +21,66 @@ int fail(std::string problem) {
   return 1;
 }
 
-std::string text(const char* p, int n) { return n > 0 ? std::string(p, static_cast<size_t>(n)) : std::string(); }
+std::string text(const char* p, int64_t n) { return n > 0 ? std::string(p, static_cast<size_t>(n)) : std::string(); }
 
 template <class T>
-std::vector<T> list(const T* p, int n) {
+std::vector<T> list(const T* p, int64_t n) {
   return n > 0 ? std::vector<T>(p, p + n) : std::vector<T>();
 }
 
 // Colours packed as 7 characters each ("#RRGGBB"); codes are not needed by the engine.
-tovel::Palette palette(const char* hex, int n) {
+tovel::Palette palette(const char* hex, int64_t n) {
   tovel::Palette out(static_cast<size_t>(n > 0 ? n : 0));
   for (size_t i = 0; i < out.size(); ++i) out[i].hex.assign(hex + 7 * i, 7);
   return out;
+}
+
+// A text or a list in the heap: the address of its first element and how many there are.
+struct Span {
+  uint32_t at, length;
+  template <class T>
+  const T* as() const {
+    return reinterpret_cast<const T*>(static_cast<uintptr_t>(at));
+  }
+};
+
+// A request as the glue lays it out: one 8-byte slot per field, in the order of the glue's
+// `requestFields`. Texts and lists are spans; numbers, flags and sizes are doubles.
+struct RequestBlock {
+  Span method;
+  double anime;
+  Span strokes, coverage, difficulty;
+  double protect, strength, maxColors;
+  Span profile;
+  double tolerance, w, h;
+  Span data, palette, allow, dither;
+  double contrast, bright, remove, clean;
+};
+static_assert(sizeof(RequestBlock) == 20 * 8, "one 8-byte slot per field");
+
+tovel::Request requestOf(const RequestBlock& b) {
+  tovel::Request r;
+  r.method = text(b.method.as<char>(), b.method.length);
+  r.anime = b.anime != 0;
+  r.strokes = list(b.strokes.as<uint8_t>(), b.strokes.length);
+  r.coverage = list(b.coverage.as<uint8_t>(), b.coverage.length);
+  r.difficulty = text(b.difficulty.as<char>(), b.difficulty.length);
+  r.protect = b.protect != 0;
+  r.strength = b.strength;
+  r.maxColors = static_cast<int>(b.maxColors);
+  r.profile = text(b.profile.as<char>(), b.profile.length);
+  r.tolerance = b.tolerance;
+  r.w = static_cast<int>(b.w);
+  r.h = static_cast<int>(b.h);
+  r.data = list(b.data.as<uint8_t>(), b.data.length);
+  r.palette = palette(b.palette.as<char>(), b.palette.length);
+  r.allow = list(b.allow.as<int32_t>(), b.allow.length);
+  r.dither = text(b.dither.as<char>(), b.dither.length);
+  r.contrast = b.contrast;
+  r.bright = b.bright;
+  r.remove = b.remove != 0;
+  r.clean = b.clean != 0;
+  return r;
 }
 
 }  // namespace
@@ -61,39 +109,31 @@ EMSCRIPTEN_KEEPALIVE int tovel_nearest(const char* fromHex, int nFrom, const cha
   return 0;
 }
 
-EMSCRIPTEN_KEEPALIVE int tovel_convert(const char* method, int methodLen, int anime, const uint8_t* strokes,
-                                       int strokesLen, const uint8_t* coverage, int coverageLen,
-                                       const char* difficulty, int difficultyLen, int protect, double strength,
-                                       int maxColors, const char* profile, int profileLen, double tolerance, int w,
-                                       int h, const uint8_t* data, int dataLen, const char* paletteHex,
-                                       int paletteLen, const int32_t* allow, int allowLen, const char* dither,
-                                       int ditherLen, double contrast, double bright, int remove, int clean,
-                                       int16_t* out) {
-  tovel::Request r;
-  r.method = text(method, methodLen);
-  r.anime = anime != 0;
-  r.strokes = list(strokes, strokesLen);
-  r.coverage = list(coverage, coverageLen);
-  r.difficulty = text(difficulty, difficultyLen);
-  r.protect = protect != 0;
-  r.strength = strength;
-  r.maxColors = maxColors;
-  r.profile = text(profile, profileLen);
-  r.tolerance = tolerance;
-  r.w = w;
-  r.h = h;
-  r.data = list(data, dataLen);
-  r.palette = palette(paletteHex, paletteLen);
-  for (int k = 0; k < allowLen; ++k) r.allow.push_back(allow[k]);
-  r.dither = text(dither, ditherLen);
-  r.contrast = contrast;
-  r.bright = bright;
-  r.remove = remove != 0;
-  r.clean = clean != 0;
+// Fills the scalar slots of a request block with the values a request has when the field is absent,
+// and leaves every text and list empty.
+EMSCRIPTEN_KEEPALIVE void tovel_request_defaults(RequestBlock* block) {
+  const tovel::Request absent;
+  *block = RequestBlock{};
+  block->anime = absent.anime;
+  block->protect = absent.protect;
+  block->strength = absent.strength;
+  block->maxColors = absent.maxColors;
+  block->tolerance = absent.tolerance;
+  block->w = absent.w;
+  block->h = absent.h;
+  block->contrast = absent.contrast;
+  block->bright = absent.bright;
+  block->remove = absent.remove;
+  block->clean = absent.clean;
+}
+
+// Converts the request in the block into w*h cells at out.
+EMSCRIPTEN_KEEPALIVE int tovel_convert(const RequestBlock* block, int16_t* out) {
+  tovel::Request r = requestOf(*block);
   std::string bad = tovel::requestProblem(r);
   if (!bad.empty()) return fail(bad);
   std::vector<int16_t> cells = tovel::convert(r);
-  if (cells.size() != static_cast<size_t>(w) * h) return fail("the engine returned a grid of the wrong size");
+  if (cells.size() != static_cast<size_t>(r.w) * r.h) return fail("the engine returned a grid of the wrong size");
   std::memcpy(out, cells.data(), cells.size() * sizeof(int16_t));
   return 0;
 }

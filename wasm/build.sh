@@ -12,11 +12,11 @@ flock 9
 # Debian's emcc needs acorn from the system's node modules at -O1 and above.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
-sources=(core/src/*.cpp tools/tovel-engine/request_check.cpp wasm/binding.cpp)
+sources=(core/src/*.cpp wasm/binding.cpp)
 # Results must be bit-identical to the native build: no fused multiply-adds, no fast maths.
 cflags=(-std=c++20 -O3 -ffp-contract=off -fno-fast-math -Wall -Wextra
-  -Icore/include -Icore/src -Itools/tovel-engine)
-exports='_malloc,_free,_tovel_error,_tovel_lab,_tovel_nearest,_tovel_convert,_tovel_area,_tovel_strokes'
+  -Icore/include -Icore/src)
+exports='_malloc,_free,_tovel_error,_tovel_lab,_tovel_nearest,_tovel_request_defaults,_tovel_convert,_tovel_area,_tovel_strokes'
 ldflags=(-O3 -sMODULARIZE=1 -sEXPORT_NAME=createEngineModule -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web,worker,node -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0
   "-sEXPORTED_FUNCTIONS=$exports"
@@ -25,7 +25,7 @@ ldflags=(-O3 -sMODULARIZE=1 -sEXPORT_NAME=createEngineModule -sSINGLE_FILE=1 -sA
 stamp=$( {
   emcc --version 2>/dev/null | sed -n 1p
   echo "${cflags[*]} ${ldflags[*]}"
-  sha256sum "${sources[@]}" core/include/tovel/*.hpp core/src/*.hpp tools/tovel-engine/request_check.hpp \
+  sha256sum "${sources[@]}" core/include/tovel/*.hpp core/src/*.hpp \
     wasm/engine_glue.js wasm/build.sh data/palettes/tables.json scripts/gen_tables.py
 } | sha256sum | cut -d' ' -f1)
 if [ -f "$out/engine.js" ] && [ "$(cat "$out/engine.stamp" 2>/dev/null)" = "$stamp" ]; then

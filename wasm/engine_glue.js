@@ -82,15 +82,11 @@ function isList(v) {
   return Array.isArray(v) || (ArrayBuffer.isView(v) && !(v instanceof DataView));
 }
 
-function optText(req, name) {
-  var v = req[name];
-  if (!given(v)) return '';
+function text(v, name) {
   if (typeof v !== 'string') throw new Error(field(name) + ' must be a text');
   return v;
 }
-function optFlag(req, name) {
-  var v = req[name];
-  if (!given(v)) return false;
+function flag(v, name) {
   if (typeof v !== 'boolean') throw new Error(field(name) + ' must be true or false');
   return v;
 }
@@ -98,9 +94,12 @@ function number(v, name) {
   if (typeof v !== 'number') throw new Error(field(name) + ' must be a number');
   return v;
 }
-function required(req, name) {
-  var v = req[name];
-  if (!given(v)) throw new Error('missing required field ' + field(name));
+function count(v, name) {
+  if (!Number.isInteger(v) || v < 0 || v > 2147483647) throw new Error(field(name) + ' must be an integer of at least 0');
+  return v;
+}
+function side(v, name) {
+  if (!Number.isInteger(v) || v < 1 || v > 500) throw new Error(field(name) + ' must be an integer from 1 to 500');
   return v;
 }
 // A list of bytes; typed byte arrays are taken as they are, other lists are checked value by value.
@@ -109,14 +108,6 @@ function byteList(v, name) {
   if (v instanceof Uint8Array || v instanceof Uint8ClampedArray) return v;
   for (var k = 0; k < v.length; k++)
     if ((v[k] & 255) !== v[k]) throw new Error('`' + name + '[' + k + ']` must be an integer from 0 to 255');
-  return v;
-}
-function optBytes(req, name) {
-  return given(req[name]) ? byteList(req[name], name) : [];
-}
-function sideField(req, name) {
-  var v = required(req, name);
-  if (!Number.isInteger(v) || v < 1 || v > 500) throw new Error(field(name) + ' must be an integer from 1 to 500');
   return v;
 }
 function intList(v, name) {
@@ -172,44 +163,56 @@ function nearest(from, to) {
   }
 }
 
+// How each kind of request field is checked (with the native harness's texts) and put into its
+// 8-byte slot of the binding's request block: a number or flag as a double, a text or list copied
+// into the heap with its address and length in the slot.
+function putNumber(arena, slot, v) {
+  arena.m.HEAPF64[slot >> 3] = Number(v);
+}
+function putSpan(arena, slot, at, length) {
+  arena.m.HEAPU32[slot >> 2] = at;
+  arena.m.HEAPU32[(slot >> 2) + 1] = length;
+}
+var fieldKinds = {
+  text: { check: text, put: function (a, slot, v) { var t = a.text(v); putSpan(a, slot, t[0], t[1]); } },
+  flag: { check: flag, put: putNumber },
+  number: { check: number, put: putNumber },
+  count: { check: count, put: putNumber },
+  side: { check: side, put: putNumber },
+  bytes: { check: byteList, put: function (a, slot, v) { putSpan(a, slot, a.bytes(v), v.length); } },
+  ints: { check: intList, put: function (a, slot, v) { putSpan(a, slot, a.ints(v), v.length); } },
+  palette: { check: hexList, put: function (a, slot, v) { putSpan(a, slot, a.palette(v), v.length); } },
+};
+// The fields of a request: name, kind, required. Read in the order the native harness reads them, so
+// both name the same first problem; the order is also that of the slots of the binding's request
+// block. An absent field keeps the engine's own value (tovel_request_defaults).
+var requestFields = [
+  ['method', 'text'], ['anime', 'flag'], ['strokes', 'bytes'], ['coverage', 'bytes'], ['difficulty', 'text'],
+  ['protect', 'flag'], ['strength', 'number'], ['maxColors', 'count'], ['profile', 'text'],
+  ['tolerance', 'number'], ['w', 'side', true], ['h', 'side', true], ['data', 'bytes', true],
+  ['palette', 'palette', true], ['allow', 'ints', true], ['dither', 'text'], ['contrast', 'number', true],
+  ['bright', 'number', true], ['remove', 'flag'], ['clean', 'flag'],
+];
+
 function convert(req) {
   var m = ready();
   if (typeof req !== 'object' || req === null || Array.isArray(req)) throw new Error('the request must be a JSON object');
-  // Read in the order the native harness reads, so both name the same first problem.
-  var method = optText(req, 'method');
-  var anime = optFlag(req, 'anime');
-  var strokes = optBytes(req, 'strokes');
-  var coverage = optBytes(req, 'coverage');
-  var difficulty = optText(req, 'difficulty');
-  var protect = optFlag(req, 'protect');
-  var strength = given(req.strength) ? number(req.strength, 'strength') : 0;
-  var maxColors = 0;
-  if (given(req.maxColors)) {
-    maxColors = req.maxColors;
-    if (!Number.isInteger(maxColors) || maxColors < 0 || maxColors > 2147483647)
-      throw new Error('`maxColors` must be an integer of at least 0');
-  }
-  var profile = optText(req, 'profile');
-  var tolerance = given(req.tolerance) ? number(req.tolerance, 'tolerance') : 43;
-  var w = sideField(req, 'w'), h = sideField(req, 'h');
-  var data = byteList(required(req, 'data'), 'data');
-  var palette = hexList(required(req, 'palette'), 'palette');
-  var allow = intList(required(req, 'allow'), 'allow');
-  var dither = optText(req, 'dither');
-  var contrast = number(required(req, 'contrast'), 'contrast');
-  var bright = number(required(req, 'bright'), 'bright');
-  var remove = optFlag(req, 'remove');
-  var clean = optFlag(req, 'clean');
-
+  var values = requestFields.map(function (f) {
+    var v = req[f[0]];
+    if (given(v)) return fieldKinds[f[1]].check(v, f[0]);
+    if (f[2]) throw new Error('missing required field ' + field(f[0]));
+    return undefined;
+  });
+  var cells = req.w * req.h;
   var arena = new Arena(m);
   try {
-    var t = [arena.text(method), arena.text(difficulty), arena.text(profile), arena.text(dither)];
-    var pStrokes = arena.bytes(strokes), pCoverage = arena.bytes(coverage), pData = arena.bytes(data);
-    var pPalette = arena.palette(palette), pAllow = arena.ints(allow), pOut = arena.alloc(w * h * 2);
-    check(m, m._tovel_convert(t[0][0], t[0][1], anime, pStrokes, strokes.length, pCoverage, coverage.length,
-      t[1][0], t[1][1], protect, strength, maxColors, t[2][0], t[2][1], tolerance, w, h, pData, data.length,
-      pPalette, palette.length, pAllow, allow.length, t[3][0], t[3][1], contrast, bright, remove, clean, pOut));
-    return m.HEAP16.slice(pOut >> 1, (pOut >> 1) + w * h);
+    var block = arena.alloc(8 * requestFields.length), out = arena.alloc(2 * cells);
+    m._tovel_request_defaults(block);
+    values.forEach(function (v, k) {
+      if (v !== undefined) fieldKinds[requestFields[k][1]].put(arena, block + 8 * k, v);
+    });
+    check(m, m._tovel_convert(block, out));
+    return m.HEAP16.slice(out >> 1, (out >> 1) + cells);
   } catch (e) {
     throw asError(e);
   } finally {

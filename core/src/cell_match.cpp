@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cbrt_estimate.hpp"
 #include "detmath.hpp"
 #include "oklab.hpp"
 
@@ -14,38 +15,6 @@ namespace {
 bool wholeByte(float f) { return f >= 0 && f <= 255 && f == static_cast<float>(static_cast<int>(f)); }
 
 constexpr double kDecodeStep = 0.25;  // lattice of the decoding estimate, in channel units
-
-}  // namespace
-
-namespace {
-
-inline double cbrtEstimate(double x) {
-  if (!(x > 2.2250738585072014e-308)) {  // zero, subnormal or negative: the rare slow way
-    if (x == 0) return 0;
-    return x < 0 ? -detCbrt(-x) : detCbrt(x);
-  }
-  // x = f 2^e with f in [1, 2) and m = f 2^(e mod 3); z ~ m^(-1/3) from a quintic in f (within 7e-6),
-  // two Newton steps (each squares the error), and cbrt(m) = m z^2.
-  static constexpr double kInvCbrtPow2[3] = {1.0, 0.7937005259840998, 0.6299605249474366};
-  uint64_t u;
-  std::memcpy(&u, &x, 8);
-  int e = static_cast<int>(u >> 52) - 1023 + 1023 * 3;  // made positive so that / and % are plain
-  uint64_t fu = (u & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull;
-  double f;
-  std::memcpy(&f, &fu, 8);
-  int q = e / 3, r = e - 3 * q;
-  q -= 1023;
-  double m = f * static_cast<double>(1 << r);
-  double s = f - 1;
-  double z = (((((-0.016511679091286462 * s + 0.06969116892578532) * s - 0.14263269497297468) * s +
-                0.21598773063421478) * s - 0.3328307903637326) * s + 0.9999931045010115) * kInvCbrtPow2[r];
-  z = z * (4 - m * z * z * z) * (1.0 / 3);
-  z = z * (4 - m * z * z * z) * (1.0 / 3);
-  uint64_t pu = static_cast<uint64_t>(q + 1023) << 52;  // 2^q, normal for every double x
-  double p;
-  std::memcpy(&p, &pu, 8);
-  return m * z * z * p;
-}
 
 }  // namespace
 
@@ -114,9 +83,7 @@ Lab CellMatcher::approxLab(const float* px, const double col[3], bool bytes, dou
     b = approxDecode(col[2]);
     err = 4e-12;  // the decoding's bound with room to spare
   }
-  double lms[3] = {0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b,
-                   0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b,
-                   0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b};
+  double lms[3] = {applyRow(kLinearToLms[0], r, g, b), applyRow(kLinearToLms[1], r, g, b), applyRow(kLinearToLms[2], r, g, b)};
   // The three roots first: independent, so they overlap in the processor.
   double root[3] = {cbrtEstimate(lms[0]), cbrtEstimate(lms[1]), cbrtEstimate(lms[2])};
   double rootErr = 0;
@@ -137,9 +104,8 @@ Lab CellMatcher::approxLab(const float* px, const double col[3], bool bytes, dou
     if (e > rootErr) rootErr = e;
   }
   eps = 4.9 * rootErr * 2 + 1e-15;  // row sums of the second matrix are at most 4.86
-  return {0.2104542553 * root[0] + 0.793617785 * root[1] + -0.0040720468 * root[2],
-          1.9779984951 * root[0] + -2.428592205 * root[1] + 0.4505937099 * root[2],
-          0.0259040371 * root[0] + 0.7827717662 * root[1] + -0.808675766 * root[2]};
+  return {applyRow(kRootsToLab[0], root[0], root[1], root[2]), applyRow(kRootsToLab[1], root[0], root[1], root[2]),
+          applyRow(kRootsToLab[2], root[0], root[1], root[2])};
 }
 
 uint64_t* CellMatcher::find(uint32_t key) {
@@ -159,10 +125,8 @@ int CellMatcher::match(const float* px, double col[3]) {
     if ((*slot >> 32) == tag) return static_cast<int>(*slot & 0xFFFFFFFFu);
     *slot = tag << 32;  // one colour per slot, the latest wins
   }
-  double eps;
-  Lab approx = approxLab(px, col, bytes, eps);
-  int id = eps >= 0 ? search_.nearestApprox(approx, eps, col) : -2;
-  if (id == -2) id = search_.nearest(exactLab(px, col, bytes), col);
+  int id = search_.nearestOfColour(
+      col, [&](double& eps) { return approxLab(px, col, bytes, eps); }, [&] { return exactLab(px, col, bytes); });
   if (slot) *slot |= static_cast<uint32_t>(id);
   return id;
 }

@@ -1,4 +1,4 @@
-// sRGB to Oklab, nearest-colour mapping, and table naming.
+// sRGB to Oklab, nearest-colour mapping, and the look-up of the built-in tables.
 #include <limits>
 
 #include "detmath.hpp"
@@ -22,10 +22,6 @@ Lab swatchLab(const Swatch& s) {
   return lab(c[0], c[1], c[2]);
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 }  // namespace
 
 bool parseHex(std::string_view hex, std::array<int, 3>& rgb) {
@@ -47,13 +43,9 @@ double srgbDecode(double v) {
 }
 
 Lab labFromLinear(double r, double g, double b) {
-  double l = 0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b;
-  double m = 0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b;
-  double s = 0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b;
+  double l = applyRow(kLinearToLms[0], r, g, b), m = applyRow(kLinearToLms[1], r, g, b), s = applyRow(kLinearToLms[2], r, g, b);
   double l_ = detCbrt(l), m_ = detCbrt(m), s_ = detCbrt(s);
-  return {0.2104542553 * l_ + 0.793617785 * m_ + -0.0040720468 * s_,
-          1.9779984951 * l_ + -2.428592205 * m_ + 0.4505937099 * s_,
-          0.0259040371 * l_ + 0.7827717662 * m_ + -0.808675766 * s_};
+  return {applyRow(kRootsToLab[0], l_, m_, s_), applyRow(kRootsToLab[1], l_, m_, s_), applyRow(kRootsToLab[2], l_, m_, s_)};
 }
 
 Lab lab(double r, double g, double b) {
@@ -87,27 +79,6 @@ const Palette* builtinTable(std::string_view key) {
   for (const auto& [k, p] : builtinTables())
     if (k == key) return &p;
   return nullptr;
-}
-
-std::string stockBrand(std::string_view key) {
-  if (key == standard221) return "MARD 221";
-  return std::string(key);
-}
-
-std::string paletteName(std::string_view key) {
-  if (key == "MARD 221") return "MARD 221 \u00b7 \u65e7\u7248";  // 旧版
-  return std::string(key);
-}
-
-bool craftOffers(int craft, std::string_view key) {
-  bool thread = startsWith(key, "DMC"), brick = startsWith(key, "Brick");
-  switch (craft) {
-    case 0: return !thread && !brick;
-    case 1:
-    case 2: return thread;
-    case 3: return brick;
-    default: return false;
-  }
 }
 
 }  // namespace tovel

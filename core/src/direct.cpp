@@ -41,21 +41,21 @@ void nearestWithDiffusion(Run& run, Grid& grid) {
   std::vector<float>& buf = run.buf;
   const int w = run.w, n = run.n;
   for (int i = 0; i < n; ++i) {
-    if (buf[4 * i + 3] < 110) continue;
+    if (buf[4 * i + 3] < opaqueAlpha) continue;
     double col[3];
     int id = matcher.match(&buf[4 * i], col);
     if (id < 0) continue;
     grid[i] = static_cast<int16_t>(id);
+    if (kernel.empty()) continue;
     const std::array<int, 3>& sw = run.rgb[id];
+    const double error[3] = {col[0] - sw[0], col[1] - sw[1], col[2] - sw[2]};
     const int column = i % w;
     for (const Tap& t : kernel) {
       int x = column + t.dx;
       int target = i + t.dy * w + t.dx;
       if (x < 0 || x >= w || target >= n) continue;
-      for (int k = 0; k < 3; ++k) {
-        float& v = buf[4 * target + k];
-        v = storeF32(v + t.weight * (col[k] - sw[k]));
-      }
+      float* v = &buf[4 * target];
+      for (int k = 0; k < 3; ++k) v[k] = storeF32(v[k] + t.weight * error[k]);
     }
   }
 }

@@ -7,12 +7,11 @@
 #include "passes.hpp"
 #include "prepass.hpp"
 #include "stores.hpp"
+#include "tovel/request_check.hpp"
 
 namespace tovel {
 
 namespace {
-
-constexpr int kOpaque = 110;
 
 int spread(int r, int g, int b) {
   int hi = r > g ? (r > b ? r : b) : (g > b ? g : b);
@@ -22,17 +21,8 @@ int spread(int r, int g, int b) {
 
 // The engine trusts its callers, but never reads outside the request's lists.
 void checkShape(const Request& req) {
-  if (req.w < 1 || req.h < 1) throw std::invalid_argument("w and h must be at least 1");
-  size_t bytes = static_cast<size_t>(req.w) * req.h * 4;
-  if (req.data.size() != bytes) throw std::invalid_argument("data must hold w*h*4 bytes");
-  if (!req.coverage.empty() && req.coverage.size() != bytes)
-    throw std::invalid_argument("coverage must hold w*h*4 bytes");
-  if (!req.strokes.empty() && req.strokes.size() != bytes / 4)
-    throw std::invalid_argument("strokes must hold w*h bytes");
-  if (req.palette.size() > 32767) throw std::invalid_argument("palette too long for 16-bit cells");
-  for (int id : req.allow)
-    if (id < 0 || static_cast<size_t>(id) >= req.palette.size())
-      throw std::invalid_argument("allow holds an index outside the palette");
+  std::string problem = shapeProblem(req);
+  if (!problem.empty()) throw std::invalid_argument(problem);
 }
 
 Grid fittingRoute(Run& run) {
@@ -92,7 +82,7 @@ bool takesFittingRoute(const Request& req) {
 bool isMono(const Run& run) {
   const std::vector<uint8_t>& src = *run.source;
   for (int i = 0; i < run.n; ++i)
-    if (src[4 * i + 3] >= kOpaque && spread(src[4 * i], src[4 * i + 1], src[4 * i + 2]) > 6) return false;
+    if (src[4 * i + 3] >= opaqueAlpha && spread(src[4 * i], src[4 * i + 1], src[4 * i + 2]) > 6) return false;
   return true;
 }
 

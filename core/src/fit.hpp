@@ -118,7 +118,7 @@ class CubeRoots {
   std::vector<Split> split_;  // by sign and exponent bits
 };
 
-// Fills the stored colours of every cell whose alpha in buf is at least 110.
+// Fills the stored colours of every cell that is opaque in buf.
 CellColours storeCellColours(const Run& run);
 
 // The loss of a stored cell colour against swatch id.

@@ -11,7 +11,7 @@ namespace tovel {
 
 namespace {
 
-bool opaque(const std::vector<float>& buf, int i) { return buf[4 * size_t(i) + 3] >= 110; }
+bool opaque(const std::vector<float>& buf, int i) { return buf[4 * size_t(i) + 3] >= opaqueAlpha; }
 
 uint32_t bitsOf(float f) {
   uint32_t u;

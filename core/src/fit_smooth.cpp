@@ -37,7 +37,7 @@ struct Tally {
 
 std::vector<uint8_t> animeMask(std::vector<float>& buf, int n, const Run& run) {
   const std::vector<float> copy(buf.begin(), buf.begin() + 4 * size_t(n));
-  auto opaque = [&](int i) { return copy[4 * size_t(i) + 3] >= 110; };
+  auto opaque = [&](int i) { return copy[4 * size_t(i) + 3] >= opaqueAlpha; };
   auto skin = [&](int i) {
     double r = copy[4 * size_t(i)], g = copy[4 * size_t(i) + 1], b = copy[4 * size_t(i) + 2];
     return r > 115 && r > g + 6 && g >= b - 5 && r - b < 130;

@@ -5,16 +5,13 @@
 #include <cstddef>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace tovel {
 
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-double photoTerm(double r, double g, double b, const double col[3]) {
-  return 0.0001 * (std::abs(r - col[0]) + std::abs(g - col[1]) + std::abs(b - col[2]));
-}
 
 }  // namespace
 
@@ -42,12 +39,17 @@ NearestSearch::NearestSearch(const std::vector<Lab>& labs, const std::vector<std
     if (!seen) kept.push_back(e);
   }
   entries_.swap(kept);
+  if (photo_ && !entries_.empty()) {
+    std::vector<Candidate> inScanOrder = entries_;
+    std::sort(inScanOrder.begin(), inScanOrder.end(), [](const Candidate& x, const Candidate& y) { return x.pos < y.pos; });
+    blocks_ = std::make_unique<ColourBlocks>(std::move(inScanOrder));
+  }
 }
 
 double NearestSearch::distance(const Entry& e, const Lab& c, const double col[3]) const {
   double dL = c.L - e.L, da = c.a - e.a, db = c.b - e.b;
   double d = dL * dL + da * da + db * db;
-  if (photo_) d += photoTerm(e.r, e.g, e.bl, col);
+  if (photo_) d += photoTerm(e, col);
   return d;
 }
 
@@ -99,19 +101,31 @@ void NearestSearch::boxCandidates(const double lo[3], const double hi[3], std::v
   double centreCol[3] = {0, 0, 0};
   Lab centre{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
   int near = slabNearest(centre, centreCol);
-  double reach = kInf;
+  const Entry* f = nullptr;
   for (const Entry& e : entries_)
-    if (e.id == near) {
-      reach = farthest2(e.L, lo[0], hi[0]) + farthest2(e.a, lo[1], hi[1]) + farthest2(e.b, lo[2], hi[2]);
-      break;
-    }
+    if (e.id == near) f = &e;
+  double reach = farthest2(f->L, lo[0], hi[0]) + farthest2(f->a, lo[1], hi[1]) + farthest2(f->b, lo[2], hi[2]);
   double bound = reach * (1 + 1e-9) + 1e-15;
   double span = std::sqrt(bound) * (1 + 1e-9) + 1e-12;
+  // Also out: a candidate farther than another one everywhere in the box. d(e) - d(o) is linear in the
+  // point, least at a corner of the box; the margin is far above rounding.
+  auto beaten = [&](const Member& e, const Member& o) {
+    const double ev[3] = {e.L, e.a, e.b}, ov[3] = {o.L, o.a, o.b};
+    double diff = 0;
+    for (int c = 0; c < 3; ++c) {
+      double g = -2 * (ev[c] - ov[c]);
+      diff += ev[c] * ev[c] - ov[c] * ov[c] + std::min(g * lo[c], g * hi[c]);
+    }
+    return diff > 1e-12;
+  };
+  const Member nearestMember{f->L, f->a, f->b, f->pos, f->id};
   size_t first = out.size();
   for (size_t k = firstNotBelow(lo[0] - span); k < entries_.size() && entries_[k].L <= hi[0] + span; ++k) {
     const Entry& e = entries_[k];
-    if (nearest2(e.L, lo[0], hi[0]) + nearest2(e.a, lo[1], hi[1]) + nearest2(e.b, lo[2], hi[2]) <= bound)
-      out.push_back(Member{e.L, e.a, e.b, e.pos, e.id});
+    const Member m{e.L, e.a, e.b, e.pos, e.id};
+    if (nearest2(e.L, lo[0], hi[0]) + nearest2(e.a, lo[1], hi[1]) + nearest2(e.b, lo[2], hi[2]) <= bound &&
+        (&e == f || !beaten(m, nearestMember)))
+      out.push_back(m);
   }
   std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
             [](const Member& x, const Member& y) { return x.pos < y.pos; });
@@ -196,6 +210,12 @@ namespace {
 double upperBound(double t, double delta) { return t + (2 * std::sqrt(t) + delta) * delta + 1e-14 + 1e-12 * t; }
 double lowerBound(double t, double delta) { return t - (2 * std::sqrt(t) + delta) * delta - 1e-14 - 1e-12 * t; }
 
+// Whether the runner-up's least possible distance beats the best's greatest, for distances below 4
+// (every Oklab distance between sRGB colours is, with or without the photo term): then sqrt(t) < 2.
+bool decided(double best, double second, double delta) {
+  return second - best > 2 * (4 + delta) * delta + 2e-14 + 1e-12 * (best + second);
+}
+
 }  // namespace
 
 int NearestSearch::nearestApprox(const Lab& c, double eps, const double col[3]) {
@@ -238,28 +258,32 @@ inline double squared(const NearestSearch::Member& e, const Lab& c) {
 }  // namespace
 
 int NearestSearch::listNearestApprox(const Member* m, size_t count, const Lab& c, double eps) {
-  // Two interleaved scans (even and odd members) keep two short dependency chains; any tie leaves
-  // the answer undecided, so their order does not matter.
-  double best0 = kInf, second0 = kInf, best1 = kInf, second1 = kInf;
-  int id0 = -1, id1 = -1;
-  size_t k = 0;
-  for (; k + 1 < count; k += 2) {
-    track(squared(m[k], c), m[k].id, best0, second0, id0);
-    track(squared(m[k + 1], c), m[k + 1].id, best1, second1, id1);
+  double best = kInf, second = kInf;
+  int bestId = -1;
+  for (size_t k = 0; k < count; ++k) track(squared(m[k], c), m[k].id, best, second, bestId);
+  if (second == kInf || decided(best, second, 1.7320508075688772 * eps)) return bestId;
+  return -2;
+}
+
+int NearestSearch::blockNearest(const Entry* list, size_t count, const Lab& c, const double col[3]) const {
+  double best = kInf;
+  int bestId = -1;
+  for (size_t k = 0; k < count; ++k) {
+    double d = distance(list[k], c, col);
+    if (d < best) {
+      best = d;
+      bestId = list[k].id;
+    }
   }
-  if (k < count) track(squared(m[k], c), m[k].id, best0, second0, id0);
-  // Merge: the lesser best wins, the runner-up is the least of everything else.
-  double best = best0, second = second0 < second1 ? second0 : second1;
-  int bestId = id0;
-  if (best1 < best0) {
-    best = best1;
-    bestId = id1;
-    if (best0 < second) second = best0;
-  } else if (best1 < second) {
-    second = best1;
-  }
-  const double delta = 1.7320508075688772 * eps;
-  if (second == kInf || lowerBound(second, delta) > upperBound(best, delta)) return bestId;
+  return bestId;
+}
+
+int NearestSearch::blockNearestApprox(const Entry* list, size_t count, const Lab& c, double eps,
+                                      const double col[3]) const {
+  double best = kInf, second = kInf;
+  int bestId = -1;
+  for (size_t k = 0; k < count; ++k) track(distance(list[k], c, col), list[k].id, best, second, bestId);
+  if (second == kInf || decided(best, second, 1.7320508075688772 * eps)) return bestId;
   return -2;
 }
 
@@ -272,7 +296,7 @@ int NearestSearch::slabNearestApprox(const Lab& c, double eps, const double col[
   auto consider = [&](const Entry& e) {
     double dL = c.L - e.L, da = c.a - e.a, db = c.b - e.b;
     double d = dL * dL + da * da + db * db;
-    double t = photo_ ? d + photoTerm(e.r, e.g, e.bl, col) : d;
+    double t = photo_ ? d + photoTerm(e, col) : d;
     if (t < best) {
       second = best;
       best = t;
@@ -319,7 +343,7 @@ int scanNearest(const std::vector<Lab>& labs, const std::vector<std::array<int, 
   for (int id : ids) {
     const Lab& s = labs[id];
     double d = (c.L - s.L) * (c.L - s.L) + (c.a - s.a) * (c.a - s.a) + (c.b - s.b) * (c.b - s.b);
-    if (photo) d += photoTerm(rgb[id][0], rgb[id][1], rgb[id][2], col);
+    if (photo) d += photoTerm(Candidate{s.L, s.a, s.b, double(rgb[id][0]), double(rgb[id][1]), double(rgb[id][2]), 0, id}, col);
     if (d < best) {
       best = d;
       index = id;

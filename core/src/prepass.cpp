@@ -9,7 +9,6 @@ namespace tovel {
 
 namespace {
 
-constexpr int kOpaque = 110;  // alpha from which a cell counts as opaque
 constexpr int kSeedAlpha = 100;
 
 }  // namespace
@@ -25,7 +24,7 @@ void removeBackground(Run& run) {
   const double tolerance = run.req.tolerance;
   const int w = run.w, n = run.n;
   const int corners[4] = {0, w - 1, w * (run.h - 1), n - 1};
-  auto opaque = [&](int i) { return data[4 * i + 3] >= kOpaque; };
+  auto opaque = [&](int i) { return data[4 * i + 3] >= opaqueAlpha; };
 
   // A corner seeds a flood when it is opaque and matches another opaque corner: a corner that
   // matches none is probably the subject reaching the edge.
@@ -66,11 +65,11 @@ void profilePass(Run& run) {
   std::vector<float>& buf = run.buf;
   // Reads only data and buf's alpha, writes only buf's colours: the cell order does not matter.
   for (int i = 0; i < run.n; ++i) {
-    if (buf[4 * i + 3] < kOpaque) continue;
+    if (buf[4 * i + 3] < opaqueAlpha) continue;
     double sum[3] = {0, 0, 0};
     int count = 0;
     run.each(i, [&](int j) {
-      if (buf[4 * j + 3] < kOpaque || rgbDistance(data, i, j) > reach) return;
+      if (buf[4 * j + 3] < opaqueAlpha || rgbDistance(data, i, j) > reach) return;
       for (int k = 0; k < 3; ++k) sum[k] += data[4 * j + k];
       ++count;
     });

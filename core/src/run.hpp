@@ -10,6 +10,9 @@ namespace tovel {
 
 using Grid = std::vector<int16_t>;
 
+// A cell is opaque when its alpha is at least this.
+inline constexpr int opaqueAlpha = 110;
+
 struct Run {
   const Request& req;
   int w = 0, h = 0;

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 
 #include "stores.hpp"
 #include "tovel/engine.hpp"
+#include "tovel/request_check.hpp"
 
 namespace tovel {
 
@@ -126,11 +128,8 @@ void sumCells(const std::vector<uint8_t>& data, int width, int w, int h, const A
 }  // namespace
 
 AreaResult areaGrid(const std::vector<uint8_t>& data, int width, int height, int w, int h, bool strokes) {
-  if (width <= 0 || height <= 0 || w <= 0 || h <= 0)
-    throw std::invalid_argument("areaGrid: sizes must be positive");
-  if (data.size() / 4 / static_cast<size_t>(width) != static_cast<size_t>(height) ||
-      data.size() != static_cast<size_t>(width) * height * 4)
-    throw std::invalid_argument("areaGrid: data must hold width*height*4 bytes");
+  std::string problem = areaProblem(data.size(), width, height, w, h);
+  if (!problem.empty()) throw std::invalid_argument(problem);
 
   const size_t cells = static_cast<size_t>(w) * h;
   AreaResult res;
@@ -151,10 +150,9 @@ AreaResult areaGrid(const std::vector<uint8_t>& data, int width, int height, int
 
 void sampleStrokes(std::vector<uint8_t>& out, const std::vector<uint8_t>& means,
                    std::vector<uint8_t>& strokes, int w, int h) {
-  if (w <= 0 || h <= 0) throw std::invalid_argument("sampleStrokes: sizes must be positive");
+  std::string problem = strokesProblem(out.size(), means.size(), strokes.size(), w, h);
+  if (!problem.empty()) throw std::invalid_argument(problem);
   const size_t cells = static_cast<size_t>(w) * h;
-  if (out.size() != cells * 4 || means.size() != cells * 4 || strokes.size() != cells)
-    throw std::invalid_argument("sampleStrokes: out and means need w*h*4 bytes, strokes w*h");
 
   const std::vector<uint8_t> cov = strokes;
   std::fill(strokes.begin(), strokes.end(), 0);

@@ -10,6 +10,7 @@
 
 #include "driver.hpp"
 #include "engine_fixtures.hpp"
+#include "match.hpp"
 #include "passes.hpp"
 
 using fixtures::cells;
@@ -343,4 +344,66 @@ TEST(Merge, AgreesWithThePlainLoop) {
     merged += got != before;
   }
   EXPECT_GT(merged, 20);
+}
+
+namespace {
+
+// The nearest swatch with error diffusion written out plainly: every cell scans the whole allow list.
+std::vector<int16_t> plainDiffusion(const tovel::Request& req) {
+  tovel::Run run(req);
+  tovel::setUp(run);
+  const std::vector<std::array<double, 3>> fs = {{1, 0, 7.0 / 16}, {-1, 1, 3.0 / 16}, {0, 1, 5.0 / 16}, {1, 1, 1.0 / 16}};
+  const std::vector<std::array<double, 3>> at = {{1, 0, 0.125}, {2, 0, 0.125}, {-1, 1, 0.125},
+                                                 {0, 1, 0.125}, {1, 1, 0.125}, {0, 2, 0.125}};
+  const auto& taps = req.dither == "fs" ? fs : req.dither == "at" ? at : std::vector<std::array<double, 3>>{};
+  std::vector<int16_t> grid(run.n, -1);
+  for (int i = 0; i < run.n; ++i) {
+    float* px = &run.buf[4 * i];
+    if (px[3] < 110) continue;
+    double col[3] = {run.adj(px[0]), run.adj(px[1]), run.adj(px[2])};
+    int id = tovel::scanNearest(run.labs, run.rgb, req.allow, req.method == "photo", tovel::lab(col[0], col[1], col[2]), col);
+    grid[i] = static_cast<int16_t>(id);
+    for (const auto& t : taps) {
+      int x = i % req.w + static_cast<int>(t[0]), target = i + static_cast<int>(t[1]) * req.w + static_cast<int>(t[0]);
+      if (x < 0 || x >= req.w || target >= run.n) continue;
+      for (int k = 0; k < 3; ++k) run.buf[4 * target + k] = static_cast<float>(run.buf[4 * target + k] + t[2] * (col[k] - run.rgb[id][k]));
+    }
+  }
+  return grid;
+}
+
+}  // namespace
+
+TEST(Direct, SearchWithDiffusionAgreesWithThePlainScan) {
+  // A photo-like picture (gradients, noise, dark and light corners, a few transparent cells) on the
+  // longest table and on a random one with near-duplicates, as the plain look and the photo look.
+  std::mt19937 rng(33);
+  const int w = 90, h = 70;
+  std::vector<Rgba> picture;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      auto noisy = [&](double v) { return std::clamp(static_cast<int>(v + static_cast<int>(rng() % 25) - 12), 0, 255); };
+      picture.push_back({noisy(280.0 * x / w - 12), noisy(270.0 * y / h - 8), noisy(128 + 120 * std::sin((x + 2 * y) / 9.0)),
+                         rng() % 50 ? 255 : 40});
+    }
+  std::vector<std::string> mard;
+  for (const auto& s : *tovel::builtinTable("MARD 291")) mard.push_back(s.hex);
+  std::vector<std::string> random;
+  for (int i = 0; i < 120; ++i) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%06X", static_cast<unsigned>(rng() & 0xFFFFFF));
+    random.push_back(i % 9 == 8 ? random[i - 3] : hex);
+  }
+  for (const auto* palette : {&mard, &random})
+    for (const char* method : {"raw", "photo"})
+      for (const char* dither : {"", "fs", "at"})
+        for (double contrast : {0.0, 35.0}) {
+          tovel::Request req = request(w, h, picture, *palette, method);
+          // Undithered, the photo look would take the fitting route; "x" counts as dithered, without taps.
+          req.dither = *dither || req.method == "raw" ? dither : "x";
+          req.contrast = contrast;
+          req.bright = contrast ? -20 : 0;
+          EXPECT_EQ(tovel::convert(req), plainDiffusion(req)) << method << " " << dither << " " << contrast << " "
+                                                              << palette->size();
+        }
 }

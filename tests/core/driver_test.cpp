@@ -1,6 +1,7 @@
 // The conversion driver: removal, profile, route choice, mono guard and the request checks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "driver.hpp"
@@ -204,13 +205,15 @@ TEST(Convert, LeavesTheRequestUnchangedAndRepeats) {
 
 TEST(Convert, MalformedShapesThrow) {
   tovel::Request ok = request(2, 1, {K, W}, kRgbwk);
-  std::vector<tovel::Request> bad(6, ok);
+  std::vector<tovel::Request> bad(8, ok);
   bad[0].data.pop_back();
   bad[1].w = 0;
   bad[2].allow = {0, 5};
   bad[3].coverage = {1, 2, 3};
   bad[4].strokes = {1};
   bad[5].palette.resize(40000, {"X", "#000000"});
+  bad[6].contrast = std::nan("");
+  bad[7].bright = -HUGE_VAL;
   for (const auto& req : bad) EXPECT_THROW(tovel::convert(req), std::invalid_argument);
   EXPECT_NO_THROW(tovel::convert(ok));
 }

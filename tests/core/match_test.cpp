@@ -5,6 +5,7 @@
 #include <random>
 
 #include "cell_match.hpp"
+#include "colour_blocks.hpp"
 #include "detmath.hpp"
 #include "match.hpp"
 #include "oklab.hpp"
@@ -148,4 +149,84 @@ TEST(Match, CellMatcherAgreesWithPlainScan) {
       ASSERT_EQ(got, scanNearest(p.labs, p.rgb, ids, photo, c, want)) << round << " " << q;
     }
   }
+}
+
+TEST(Match, ColourBlockListsHoldEveryPossibleWinner) {
+  // With the photo term, the winner of every colour of a block, whole or not, on its faces and
+  // corners, near black, across the seam of the decoding and at 255, is on the block's list.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> within(0, 8);
+  const int origins[][3] = {{0, 0, 0}, {8, 8, 8}, {248, 248, 248}, {8, 120, 248}, {64, 32, 200}};
+  for (int round = 0; round < 10; ++round) {
+    Colours p = randomPalette(rng, 2 + rng() % 290);
+    std::vector<int> ids = randomIds(rng, static_cast<int>(p.labs.size()));
+    if (ids.empty()) ids.push_back(0);
+    std::vector<Candidate> candidates;
+    for (size_t k = 0; k < ids.size(); ++k) {
+      const Lab& c = p.labs[ids[k]];
+      const auto& v = p.rgb[ids[k]];
+      candidates.push_back({c.L, c.a, c.b, double(v[0]), double(v[1]), double(v[2]), static_cast<int>(k), ids[k]});
+    }
+    ColourBlocks blocks(candidates);
+    for (int b = 0; b < 25; ++b) {
+      int origin[3];
+      for (int c = 0; c < 3; ++c) origin[c] = b < 5 ? origins[b][c] : 8 * static_cast<int>(rng() % 32);
+      for (int q = 0; q < 120; ++q) {
+        double col[3];
+        for (int c = 0; c < 3; ++c) {
+          col[c] = std::min(255.0, origin[c] + (q % 3 == 0 ? std::floor(within(rng) + 0.5) : within(rng)));
+          if (q % 7 == 0) col[c] = std::min(255, origin[c] + 8 * static_cast<int>(rng() % 2));
+        }
+        size_t count = 0;
+        const Candidate* list = blocks.find(col, count);
+        ASSERT_NE(list, nullptr);
+        int want = scanNearest(p.labs, p.rgb, ids, true, lab(col[0], col[1], col[2]), col);
+        bool held = false;
+        for (size_t k = 0; k < count; ++k) held = held || list[k].id == want;
+        ASSERT_TRUE(held) << round << " " << b << " " << q;
+        for (size_t k = 1; k < count; ++k) ASSERT_LT(list[k - 1].pos, list[k].pos);
+      }
+    }
+  }
+}
+
+TEST(Match, BlockShapeBoundsHold) {
+  // Inside a block the cube roots of LMS stay within their box and within `stray` of the multilinear
+  // interpolation between the corners, and lab within its Oklab box.
+  std::vector<double> decode;
+  for (int v = 0; v < 256; ++v) decode.push_back(srgbDecode(v));
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> unit(0, 1);
+  double closest = 1;  // the least share of `stray` left over, to see that the bound is not loose
+  for (int b = 0; b < 400; ++b) {
+    const int side = 8 << (b % 3);
+    int lo[3], hi[3];
+    for (int c = 0; c < 3; ++c) {
+      lo[c] = b < 3 ? 0 : b < 6 ? 256 - side : side * static_cast<int>(rng() % (256 / side));
+      hi[c] = std::min(lo[c] + side, 255);
+    }
+    const BlockShape box = blockShape(decode, lo, hi);
+    for (int q = 0; q < 200; ++q) {
+      double t[3], x[3], root[3];
+      for (int c = 0; c < 3; ++c) x[c] = lo[c] + (t[c] = unit(rng)) * (hi[c] - lo[c]);
+      for (int j = 0; j < 3; ++j)
+        root[j] = detCbrt(kLinearToLms[j][0] * srgbDecode(x[0]) + kLinearToLms[j][1] * srgbDecode(x[1]) +
+                          kLinearToLms[j][2] * srgbDecode(x[2]));
+      const Lab l = lab(x[0], x[1], x[2]);
+      const double lv[3] = {l.L, l.a, l.b};
+      for (int j = 0; j < 3; ++j) {
+        ASSERT_LE(box.root0[j], root[j]);
+        ASSERT_LE(root[j], box.root1[j]);
+        ASSERT_LE(box.least[j], lv[j]);
+        ASSERT_LE(lv[j], box.most[j]);
+        if (!box.smooth) continue;
+        double interpolated = 0;
+        for (int c = 0; c < 8; ++c)
+          interpolated += box.corner[c][j] * (c & 1 ? t[0] : 1 - t[0]) * (c & 2 ? t[1] : 1 - t[1]) * (c & 4 ? t[2] : 1 - t[2]);
+        ASSERT_LE(std::abs(root[j] - interpolated), box.stray[j]) << b << " " << q;
+        closest = std::min(closest, 1 - std::abs(root[j] - interpolated) / box.stray[j]);
+      }
+    }
+  }
+  EXPECT_LT(closest, 0.9);
 }

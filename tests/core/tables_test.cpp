@@ -1,4 +1,4 @@
-// The built-in tables: order, sizes, telling rows, duplicates and naming.
+// The built-in tables: order, sizes, telling rows and duplicates.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -44,8 +44,7 @@ TEST(Tables, KeysAndSizesInStoredOrder) {
     total += t[i].second.size();
   }
   EXPECT_EQ(total, 1684u);
-  EXPECT_EQ(t[7].first, tovel::standard221);
-  EXPECT_EQ(std::string(tovel::standard221), "MARD 221 \xC2\xB7 通用");
+  EXPECT_EQ(t[7].first, "MARD 221 \xC2\xB7 通用");
 }
 
 TEST(Tables, TellingRows) {
@@ -141,46 +140,3 @@ TEST(Tables, StatedEqualities) {
   EXPECT_EQ(hexOf("MARD 221", "H21"), "#FFFBE1");
 }
 
-TEST(Tables, FamiliesAndDisplayNames) {
-  struct Case {
-    const char* key;
-    const char* brand;
-    const char* name;
-  };
-  const Case cases[] = {
-      {"MARD 221 · 通用", "MARD 221", "MARD 221 · 通用"},
-      {"MARD 221", "MARD 221", "MARD 221 · 旧版"},
-      {"MARD 291", "MARD 291", "MARD 291"},
-      {"自定 小猫", "自定 小猫", "自定 小猫"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(tovel::stockBrand(c.key), c.brand) << c.key;
-    EXPECT_EQ(tovel::paletteName(c.key), c.name) << c.key;
-  }
-}
-
-TEST(Tables, CraftsWordsAndOfferedTables) {
-  EXPECT_EQ(tovel::numbers[0], "颗");
-  EXPECT_EQ(tovel::numbers[1], "针");
-  EXPECT_EQ(tovel::numbers[2], "针");
-  EXPECT_EQ(tovel::numbers[3], "块");
-  EXPECT_EQ(tovel::things[0], "豆子");
-  EXPECT_EQ(tovel::things[1], "绣线");
-  EXPECT_EQ(tovel::things[2], "毛线");
-  EXPECT_EQ(tovel::things[3], "积木");
-  const std::vector<std::string> offered[] = {
-      {"MARD 221", "MARD 291", "COCO 291", "漫漫 278", "盼盼 289", "MARD 221 · 通用"},
-      {"DMC 常用色"},
-      {"DMC 常用色"},
-      {"BrickLink 常用色"}};
-  for (int craft = 0; craft < tovel::craftCount; ++craft) {
-    std::vector<std::string> got;
-    for (const auto& [key, p] : tovel::builtinTables())
-      if (tovel::craftOffers(craft, key)) got.push_back(key);
-    EXPECT_EQ(got, offered[craft]) << "craft " << craft;
-  }
-  // A kit named like another craft's table still belongs to fuse beads.
-  EXPECT_TRUE(tovel::craftOffers(0, "自定 DMC 红"));
-  EXPECT_FALSE(tovel::craftOffers(1, "自定 DMC 红"));
-  EXPECT_FALSE(tovel::craftOffers(3, "自定 Brick"));
-}

@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { budget, defaults, info, measure, strays, tally, tiles, zoneKey } from "../../web/studio/index.js";
-import { paletteName, stockBrand } from "../../web/studio/index.js";
+import { craftOffers, numbers, paletteName, standard221, stockBrand, things } from "../../web/studio/index.js";
 
 const close = (a, b) => assert.ok(Math.abs(a - b) < 1e-9, `${a} ≠ ${b}`);
 const grid = (w, h, fill = -1) => new Int16Array(w * h).fill(fill);
@@ -149,4 +149,29 @@ test("table families and display names", () => {
   assert.equal(paletteName("MARD 221"), "MARD 221 · 旧版");
   assert.equal(paletteName("MARD 221 · 通用"), "MARD 221 · 通用");
   assert.equal(paletteName("自定 我的"), "自定 我的");
+  assert.equal(stockBrand("自定 小猫"), "自定 小猫");
+});
+
+const tableKeys = Object.keys(JSON.parse(readFileSync(new URL("../../data/palettes/tables.json", import.meta.url), "utf8")));
+
+test("the default table is the last built-in one, with a middle dot", () => {
+  assert.equal(standard221, "MARD 221 \u00b7 通用");
+  assert.equal(tableKeys[7], standard221);
+});
+
+test("crafts: words and the tables each offers", () => {
+  assert.deepEqual(numbers, ["颗", "针", "针", "块"]);
+  assert.deepEqual(things, ["豆子", "绣线", "毛线", "积木"]);
+  const offered = [
+    ["MARD 221", "MARD 291", "COCO 291", "漫漫 278", "盼盼 289", "MARD 221 · 通用"],
+    ["DMC 常用色"],
+    ["DMC 常用色"],
+    ["BrickLink 常用色"],
+  ];
+  offered.forEach((want, craft) => assert.deepEqual(tableKeys.filter((k) => craftOffers(craft, k)), want, `craft ${craft}`));
+  assert.deepEqual(tableKeys.filter((k) => craftOffers(4, k)), []);
+  // A kit named like another craft's table still belongs to fuse beads.
+  assert.equal(craftOffers(0, "自定 DMC 红"), true);
+  assert.equal(craftOffers(1, "自定 DMC 红"), false);
+  assert.equal(craftOffers(3, "自定 Brick"), false);
 });

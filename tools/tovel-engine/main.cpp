@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "request_check.hpp"
 #include "request_json.hpp"
 #include "tovel/colour.hpp"
 #include "tovel/engine.hpp"
+#include "tovel/request_check.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "request_check.hpp"
+#include "tovel/request_check.hpp"
 
 namespace tovel {
 
@@ -134,14 +134,14 @@ Palette paletteFromJson(const json& list, const std::string& name) {
 
 Request requestFromJson(const json& j) {
   if (!j.is_object()) throw BadInput("the request must be a JSON object");
-  Request r;
+  Request r;  // an absent field keeps the value it starts with
   r.method = optString(j, "method");
   r.anime = boolField(j, "anime");
   r.strokes = byteListField(j, "strokes", false);
   r.coverage = byteListField(j, "coverage", false);
   r.difficulty = optString(j, "difficulty");
   r.protect = boolField(j, "protect");
-  r.strength = optNumber(j, "strength", 0);
+  r.strength = optNumber(j, "strength", r.strength);
   if (const json* m = member(j, "maxColors")) {
     long long v = 0;
     if (!integral(*m, 0, std::numeric_limits<int>::max(), v))
@@ -149,7 +149,7 @@ Request requestFromJson(const json& j) {
     r.maxColors = static_cast<int>(v);
   }
   r.profile = optString(j, "profile");
-  r.tolerance = optNumber(j, "tolerance", 43);
+  r.tolerance = optNumber(j, "tolerance", r.tolerance);
   r.w = intField(j, "w", 1, maxSide);
   r.h = intField(j, "h", 1, maxSide);
   r.data = byteListField(j, "data", true);

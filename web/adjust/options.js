@@ -22,6 +22,9 @@ export const controls = [
 export const switches = new Set(["protect", "remove", "clean"]);
 export const sliders = ["strength", "bright", "contrast", "ratio", "tolerance"];
 
+/** Background removal's tolerance, an RGB distance, until the user moves its slider. */
+export const defaultTolerance = 43;
+
 /** The page's initial value of every control. */
 export const defaults = {
   difficulty: "",
@@ -37,7 +40,7 @@ export const defaults = {
   ratio: "1",
   remove: false,
   clean: false,
-  tolerance: "43",
+  tolerance: String(defaultTolerance),
 };
 
 export const sizeCards = [29, 52, 80];

@@ -8,6 +8,9 @@ export const caps = { easy: 10, "": 20, detail: 36 };
 export const noColourText = "没有匹配的色号，请检查「只用这些色号」";
 export const tooTallText = "图片太高了，请减小宽度或裁剪";
 
+// A pixel or cell is opaque when its alpha is at least this, as in the engine.
+const opaqueAlpha = 110;
+
 /**
  * Allowed palette indices, ascending, for the "只用这些色号" text: codes separated by whitespace, commas
  * (also full-width) or ideographic commas, compared in upper case. An empty filter allows everything.
@@ -66,15 +69,14 @@ export function planTarget({ palette, limit, width, area, picW, picH, craft, rat
   return { W, H, palette, allow, refused };
 }
 
-/** A byte store: the nearest whole number, an exact half to the even one, clamped to 0–255. */
+// A store into a Uint8ClampedArray is exactly the engine's clamped byte store (nearest whole number,
+// an exact half to the even one, clamped to 0–255, NaN to 0), so the page keeps no rounding of its own.
+const byteCell = new Uint8ClampedArray(1);
+
+/** A clamped byte store, the same as the engine's. */
 export function toByte(v) {
-  if (!(v > 0)) return 0;
-  if (v >= 255) return 255;
-  const f = Math.floor(v);
-  const d = v - f;
-  if (d > 0.5) return f + 1;
-  if (d < 0.5) return f;
-  return f % 2 === 0 ? f : f + 1;
+  byteCell[0] = v;
+  return byteCell[0];
 }
 
 /**
@@ -96,7 +98,7 @@ export function vote(sub, W, H, protect) {
       for (let r = 0; r < 3; r++) {
         for (let c = 0; c < 3; c++) {
           const p = ((3 * y + r) * fw + 3 * x + c) * 4;
-          const bin = sub[p + 3] < 110 ? 4096 : ((sub[p] >> 4) << 8) | ((sub[p + 1] >> 4) << 4) | (sub[p + 2] >> 4);
+          const bin = sub[p + 3] < opaqueAlpha ? 4096 : ((sub[p] >> 4) << 8) | ((sub[p + 1] >> 4) << 4) | (sub[p + 2] >> 4);
           tally[bin] += protect && r === 1 && c === 1 ? 3 : 1;
           touched[k++] = bin;
           if (tally[bin] > best) {
@@ -120,7 +122,7 @@ export function vote(sub, W, H, protect) {
 export function pull(voted, means, protect, anime) {
   const b = protect ? (anime ? 0.72 : 0.58) : 0.25;
   for (let o = 0; o < voted.length; o += 4) {
-    if (voted[o + 3] < 110 || means[o + 3] < 110) continue;
+    if (voted[o + 3] < opaqueAlpha || means[o + 3] < opaqueAlpha) continue;
     for (let c = 0; c < 3; c++) voted[o + c] = toByte(means[o + c] + b * (voted[o + c] - means[o + c]));
   }
 }

@@ -1,4 +1,5 @@
-// Colour tables and the colour model: sRGB to Oklab and nearest-colour mapping.
+// Colour tables and the colour model: sRGB to Oklab and nearest-colour mapping. The tables' names,
+// families and crafts are the page's (web/studio/colours.js).
 #pragma once
 #include <array>
 #include <string>
@@ -33,23 +34,5 @@ std::vector<int> nearest(const Palette& from, const Palette& to);
 const std::vector<std::pair<std::string, Palette>>& builtinTables();
 // The table with that key, or nullptr.
 const Palette* builtinTable(std::string_view key);
-
-// The default table of new bead works.
-inline constexpr std::string_view standard221 = "MARD 221 \u00b7 \u901a\u7528";
-// The family key whose stock and progress a table shares.
-std::string stockBrand(std::string_view key);
-// The text shown for a table in the chooser.
-std::string paletteName(std::string_view key);
-
-// Crafts: 0 fuse beads, 1 cross-stitch, 2 crochet, 3 bricks.
-inline constexpr int craftCount = 4;
-// Measure word of each craft.
-inline constexpr std::array<std::string_view, craftCount> numbers = {
-    "\u9897", "\u9488", "\u9488", "\u5757"};  // 颗 针 针 块
-// Material word of each craft.
-inline constexpr std::array<std::string_view, craftCount> things = {
-    "\u8c46\u5b50", "\u7ee3\u7ebf", "\u6bdb\u7ebf", "\u79ef\u6728"};  // 豆子 绣线 毛线 积木
-// Whether a craft offers the table with that key (an unknown craft offers none).
-bool craftOffers(int craft, std::string_view key);
 
 }  // namespace tovel

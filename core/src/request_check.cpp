@@ -1,22 +1,30 @@
-#include "request_check.hpp"
+// The first problem of a request or of the sampling functions' arguments, as one line of text.
+#include "tovel/request_check.hpp"
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace tovel {
 
 namespace {
 
-std::string sizeProblem(const char* name, size_t have, size_t want, const char* unit) {
+std::string sizeProblem(const char* name, uint64_t have, uint64_t want, const char* unit) {
   return "`" + std::string(name) + "` must hold " + std::to_string(want) + " " + unit + ", not " +
          std::to_string(have);
+}
+
+std::string paletteLengthProblem(const Palette& palette, const std::string& name) {
+  if (palette.size() > maxPaletteSize)
+    return "`" + name + "` has more than " + std::to_string(maxPaletteSize) + " colours";
+  return "";
 }
 
 }  // namespace
 
 std::string paletteProblem(const Palette& palette, const std::string& name) {
-  if (palette.size() > maxPaletteSize)
-    return "`" + name + "` has more than " + std::to_string(maxPaletteSize) + " colours";
+  std::string bad = paletteLengthProblem(palette, name);
+  if (!bad.empty()) return bad;
   std::array<int, 3> rgb{};
   for (size_t i = 0; i < palette.size(); ++i)
     if (!parseHex(palette[i].hex, rgb))
@@ -24,7 +32,11 @@ std::string paletteProblem(const Palette& palette, const std::string& name) {
   return "";
 }
 
-std::string requestProblem(const Request& r) {
+namespace {
+
+// The checks of requestProblem in their order; `whole` false leaves out those the engine copes with
+// (colours that do not parse, allow out of order, a negative cap).
+std::string problem(const Request& r, bool whole) {
   if (r.w < 1 || r.w > maxSide) return "`w` must be from 1 to 500";
   if (r.h < 1 || r.h > maxSide) return "`h` must be from 1 to 500";
   const size_t cells = static_cast<size_t>(r.w) * r.h;
@@ -33,17 +45,17 @@ std::string requestProblem(const Request& r) {
     return sizeProblem("coverage", r.coverage.size(), cells * 4, "bytes (w*h*4)");
   if (!r.strokes.empty() && r.strokes.size() != cells)
     return sizeProblem("strokes", r.strokes.size(), cells, "bytes (w*h)");
-  std::string bad = paletteProblem(r.palette, "palette");
+  std::string bad = whole ? paletteProblem(r.palette, "palette") : paletteLengthProblem(r.palette, "palette");
   if (!bad.empty()) return bad;
   for (size_t k = 0; k < r.allow.size(); ++k) {
     const int index = r.allow[k];
     if (index < 0 || static_cast<size_t>(index) >= r.palette.size())
       return "`allow[" + std::to_string(k) + "]` = " + std::to_string(index) + " is outside the palette (" +
              std::to_string(r.palette.size()) + " colours)";
-    if (k > 0 && index <= r.allow[k - 1])
+    if (whole && k > 0 && index <= r.allow[k - 1])
       return "`allow` must be in ascending order without repeats (at `allow[" + std::to_string(k) + "]`)";
   }
-  if (r.maxColors < 0) return "`maxColors` must not be negative";
+  if (whole && r.maxColors < 0) return "`maxColors` must not be negative";
   const struct {
     const char* name;
     double value;
@@ -54,12 +66,19 @@ std::string requestProblem(const Request& r) {
   return "";
 }
 
+}  // namespace
+
+std::string requestProblem(const Request& r) { return problem(r, true); }
+
+std::string shapeProblem(const Request& r) { return problem(r, false); }
+
 std::string areaProblem(size_t dataSize, int width, int height, int w, int h) {
   if (width < 1 || width > maxPictureSide) return "`width` must be from 1 to " + std::to_string(maxPictureSide);
   if (height < 1 || height > maxPictureSide) return "`height` must be from 1 to " + std::to_string(maxPictureSide);
   if (w < 1 || w > maxSide) return "`w` must be from 1 to 500";
   if (h < 1 || h > maxSide) return "`h` must be from 1 to 500";
-  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  // In 64 bits: with 32-bit sizes (the WebAssembly build) two large sides would wrap around.
+  const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
   if (dataSize != bytes) return sizeProblem("data", dataSize, bytes, "bytes (width*height*4)");
   return "";
 }

@@ -1,6 +1,10 @@
-// The checks a conversion request must pass before it reaches the engine, which trusts its input.
-// Shared by the command-line harness and the WebAssembly binding so both refuse the same requests.
+// The contract of the engine's entry points: what a request, a palette and the sampling functions'
+// arguments must satisfy. convert, areaGrid and sampleStrokes refuse what would make them read
+// outside their inputs with these texts, and the command-line harness and the WebAssembly binding
+// check the whole contract with the same functions before they call, so every caller refuses the
+// same inputs with the same words.
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "tovel/engine.hpp"
@@ -13,6 +17,12 @@ inline constexpr size_t maxPaletteSize = 32767;
 
 // The first problem of the request as one line of text, or empty when the engine may run it.
 std::string requestProblem(const Request& request);
+
+// The part of requestProblem that convert itself refuses: sides, the lengths of the lists, the
+// palette's length, indices outside the palette and numbers that are not finite. Beyond it the engine
+// reads a colour that is not "#RRGGBB" as black, follows allow in the order given and takes a
+// negative cap as none.
+std::string shapeProblem(const Request& request);
 
 // The first problem of a palette (a swatch colour that is not "#RRGGBB"), or empty. `name` names the
 // list in the message.
