@@ -21,8 +21,8 @@ std::expected<std::size_t, std::string> InflateReader::read(char* out, std::size
   if (!ready_) return std::unexpected(std::string("cannot start inflating"));
   std::size_t produced = 0;
   while (produced < size && !ended_) {
-    if (stream_.avail_in == 0) {
-      if (consumed_ == length_) return std::unexpected(std::string("a compressed stream ends early"));
+    // With the stretch used up, inflate still runs: it may hold output it had no room for.
+    if (stream_.avail_in == 0 && consumed_ < length_) {
       const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(input_.size(), length_ - consumed_));
       ssize_t n;
       do {
@@ -41,7 +41,10 @@ std::expected<std::size_t, std::string> InflateReader::read(char* out, std::size
     produced += room - stream_.avail_out;
     if (status == Z_STREAM_END) {
       ended_ = true;
-    } else if (status != Z_OK && !(status == Z_BUF_ERROR && stream_.avail_in == 0)) {
+    } else if (status == Z_BUF_ERROR && stream_.avail_in == 0) {
+      // No progress without more input.
+      if (consumed_ == length_) return std::unexpected(std::string("a compressed stream ends early"));
+    } else if (status != Z_OK) {
       return std::unexpected(std::string("damaged compressed data"));
     }
   }

@@ -162,6 +162,11 @@ TEST_F(Delta, BuildsEachKindOfFileAndChecksItsLengthAndDigest) {
   // A patch adding 1 to each byte, reading past the old file's end as zeros.
   const std::string plusOne = encodePatch({{5, 0, 0}}, std::string(5, '\x01'), "");
   const std::string behind = encodePatch({{0, 0, -(std::int64_t{1} << 40)}, {2, 1, 0}}, "\x41\x42", "!");
+  // Zeros squeeze so well that the last compressed byte holds the end of a 64 KiB piece: the reader must
+  // still give out what it holds once its input is used up.
+  const std::string zeros(65537, '\0');
+  const std::string abcZeros = "ABC" + std::string(zeros.size() - 3, '\0');
+  const std::string keepOld = encodePatch({{zeros.size(), 0, 0}}, zeros, "");
   const struct {
     Json entry;
     std::string data;
@@ -172,6 +177,8 @@ TEST_F(Delta, BuildsEachKindOfFileAndChecksItsLengthAndDigest) {
       {fileEntry("f", "raw", rawDeflate("raw").size()), rawDeflate("raw"), "raw"},
       {fileEntry("f", "BCD\x01\x01", plusOne.size(), "Contents/Resources/abc"), plusOne, "BCD\x01\x01"},
       {fileEntry("f", "AB!", behind.size(), "Contents/Resources/abc"), behind, "AB!"},
+      {fileEntry("f", zeros, rawDeflate(zeros).size()), rawDeflate(zeros), zeros},
+      {fileEntry("f", abcZeros, keepOld.size(), "Contents/Resources/abc"), keepOld, abcZeros},
       {fileEntry("f", "ABCD", 0, "Contents/Resources/abc"), "", "", "made f wrong"},
       {fileEntry("f", "ABD", 0, "Contents/Resources/abc"), "", "", "made f wrong"},
       {fileEntry("f", "BCD\x01", plusOne.size(), "Contents/Resources/abc"), plusOne, "", "past the file's size"},
