@@ -78,6 +78,11 @@ int sign(int argc, char** argv) {
   tovel::update::Sha256 hash;
   char piece[1 << 16];
   while (file.read(piece, sizeof piece) || file.gcount() > 0) hash.add(piece, static_cast<std::size_t>(file.gcount()));
+  // A read that broke off (a folder opens, then fails to read) would sign the digest of a part.
+  if (file.bad() || !file.eof()) {
+    std::cerr << "tovel-update-sign: cannot read " << argv[at] << "\n";
+    return 1;
+  }
 
   const tovel::update::StatementFields fields{
       options["app"], options["kind"] == "delta" ? tovel::update::FileKind::delta : tovel::update::FileKind::archive,
