@@ -1,6 +1,7 @@
 #include "update/delta_file.hpp"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,27 @@ TEST_F(Delta, TheMakersDeltaRebuildsTheNewBundleFromTheOldOne) {
     EXPECT_EQ(test::readFile(built_ / path), test::readFile(newBundle / path)) << path;
     EXPECT_EQ(test::modeOf(built_ / path), test::modeOf(newBundle / path)) << path;
   }
+}
+
+TEST_F(Delta, TheMakersToolRefusesABundleFileItCannotRead) {
+  const fs::path newBundle = folder_.path() / "new" / "Tovel.app";
+  test::makeBundle(folder_.path() / "new", "1.3.6");
+  test::writeFile(newBundle / "Contents/Resources/secret", "must not travel as an empty file", 0000);
+  // Root reads any file, so the tool runs as nobody, owning the bundles.
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0) {
+          for (const auto& entry : fs::recursive_directory_iterator(folder_.path())) {
+            if (::lchown(entry.path().c_str(), 65534, 65534) != 0) std::_Exit(2);
+          }
+          if (::chown(folder_.path().c_str(), 65534, 65534) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            std::_Exit(2);
+          }
+        }
+        const auto delta = delta::makeBundleDelta(oldBundle_, newBundle, "1.3.5", "1.3.6");
+        std::_Exit(!delta && delta.error().find("Contents/Resources/secret") != std::string::npos ? 3 : 1);
+      },
+      ::testing::ExitedWithCode(3), "");
 }
 
 TEST_F(Delta, ChecksEveryEntryBeforeWritingAnything) {

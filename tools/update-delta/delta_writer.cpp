@@ -25,9 +25,12 @@ std::string sha256(std::string_view bytes) {
   return hash.hex();
 }
 
-std::string readWhole(const fs::path& path) {
+// A file that cannot be opened fails the delta: read as empty, it would be built empty, and verify.
+std::expected<std::string, std::string> readWhole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in.is_open()) return std::unexpected("cannot read " + path.string());
+  return bytes;
 }
 
 // A rolling hash of kWindow bytes.
@@ -142,7 +145,9 @@ std::expected<std::string, std::string> makeBundleDelta(const fs::path& oldBundl
   for (auto it = fs::recursive_directory_iterator(oldBundle, error); !error && it != fs::recursive_directory_iterator();
        it.increment(error)) {
     if (it->is_regular_file(error) && !it->is_symlink(error)) {
-      oldByDigest.emplace(sha256(readWhole(it->path())), it->path().lexically_relative(oldBundle).string());
+      const auto bytes = readWhole(it->path());
+      if (!bytes) return std::unexpected(bytes.error());
+      oldByDigest.emplace(sha256(*bytes), it->path().lexically_relative(oldBundle).string());
     }
   }
   if (error) return std::unexpected(oldBundle.string() + ": " + error.message());
@@ -167,7 +172,9 @@ std::expected<std::string, std::string> makeBundleDelta(const fs::path& oldBundl
     } else if (fs::is_directory(status)) {
       entry["dir"] = true;
     } else if (fs::is_regular_file(status)) {
-      const std::string bytes = readWhole(path);
+      const auto read = readWhole(path);
+      if (!read) return std::unexpected(read.error());
+      const std::string& bytes = *read;
       const std::string digest = sha256(bytes);
       struct stat info {};
       ::lstat(path.c_str(), &info);
@@ -181,7 +188,9 @@ std::expected<std::string, std::string> makeBundleDelta(const fs::path& oldBundl
         payload = rawDeflate(bytes);
         const fs::path old = oldBundle / relative;
         if (fs::is_regular_file(fs::symlink_status(old, error))) {
-          std::string patch = makePatch(readWhole(old), bytes);
+          const auto oldBytes = readWhole(old);
+          if (!oldBytes) return std::unexpected(oldBytes.error());
+          std::string patch = makePatch(*oldBytes, bytes);
           if (patch.size() < payload.size()) {
             entry["from"] = relative.string();
             payload = std::move(patch);
