@@ -346,7 +346,7 @@ test("a chosen picture's request carries the fields of its look and level", asyn
   }
   const picture = stripes(["#d03020", "#2040c0", "#f0f0e0", "#202020"], { cols: 52, rows: 39, cell: 6 });
   await page.locator("#file").setInputFiles({ name: "条纹.png", mimeType: "image/png", buffer: picture });
-  await until(page, (S) => S.name === "条纹.png");
+  await until(page, (S) => S.name === "条纹");
   const first = (await posted(page)).filter((r) => r.w === 52 && r.h === 39)[0];
   assert.deepEqual([first.method, first.anime, first.maxColors, first.coverage, first.strokes], ["cartoon", false, 20, undefined, undefined]);
   const cells = await state(page, (S) => Array.from(S.cells));
@@ -385,7 +385,7 @@ test("a picture chosen while the page's engine is still starting converts once i
   }
   const picture = stripes(["#d03020", "#2040c0"], { cols: 20, rows: 10, cell: 6 });
   await page.locator("#file").setInputFiles({ name: "早选.png", mimeType: "image/png", buffer: picture });
-  await until(page, (S) => S.name === "早选.png");
+  await until(page, (S) => S.name === "早选");
   assert.deepEqual(await state(page, (S) => [S.w, S.h]), [52, 26]);
   assert.deepEqual(page.errors, []);
   await page.close();

@@ -112,3 +112,31 @@ test("a page-thread engine that is still starting installs when ready, unless ov
   await null;
   assert.deepEqual(got, [1]);
 });
+
+test("a conversion neither road can make reports its failure, unless it was overtaken", async () => {
+  const cases = [
+    // [how the page's thread fails, overtaken before the failure, failures reported]
+    ["throws", false, 1],
+    ["rejects", false, 1],
+    ["throws", true, 0],
+    ["rejects", true, 0],
+  ];
+  for (const [how, overtaken, reported] of cases) {
+    const log = [];
+    let w;
+    let reject;
+    const here = how === "throws" ? () => { throw new Error("engine"); } : () => new Promise((_, no) => (reject = no));
+    const run = createRunner({ spawn: () => (w = fakeWorker(log)), convertHere: here });
+    const got = [];
+    let failures = 0;
+    run.start({}, (c) => got.push(c), () => failures++);
+    if (overtaken && how === "throws") run.bump();
+    w.fail();
+    if (how === "rejects") {
+      if (overtaken) run.bump();
+      reject(new Error("engine"));
+      await new Promise((r) => setTimeout(r, 0));
+    }
+    assert.deepEqual([got, failures], [[], reported], `${how}, overtaken ${overtaken}`);
+  }
+});

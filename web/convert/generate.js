@@ -20,8 +20,14 @@ const runner = createRunner({
 });
 const previews = createPreviews({ spawn });
 const cache = { means: null };
-// A fresh conversion (new picture, sample) stays owed until a conversion of that work is installed.
-let freshOwed = false;
+// A fresh conversion (new picture, sample) stays owed (`S.owed`) until a conversion of that work is
+// installed; when none can be made, `putBack` returns the open work to what it was before, if given.
+let putBack = null;
+
+function settle() {
+  S.owed = false;
+  putBack = null;
+}
 
 /** Forgets the area means (the source picture changed). */
 export function dropMeans() {
@@ -41,7 +47,7 @@ export function endConversion() {
   cancelPending();
   runner.end();
   // The restored work is not the new one that conversion was to start.
-  freshOwed = false;
+  settle();
   bumpJob();
 }
 
@@ -105,21 +111,37 @@ export function convertInput(W, H, palette, allow, method, pick) {
   });
 }
 
-/** Converts the source picture with the panel's settings and installs the answer. */
-export function generate(fresh = false) {
+/**
+ * Converts the source picture with the panel's settings and installs the answer; answers whether the
+ * conversion started. For a fresh start, `revert()` is called should no conversion of the new work
+ * come in (the engine failed on both roads).
+ */
+export function generate(fresh = false, revert = null) {
   cancelPending();
-  if (!S.source || !fieldsReady()) return;
+  if (!S.source || !fieldsReady()) return false;
   const t = plan();
   if (!t || t.refused) {
     if (t) toast(t.refused);
-    return;
+    return false;
   }
   const { brand, craft } = selection();
   const step = !fresh && (S.dirty || touched()) ? { ...frame(), ...pick(S.applied) } : null;
   const request = convertInput(t.W, t.H, t.palette, t.allow, optionValues().method);
   const made = settings();
-  if (fresh) freshOwed = true;
-  runner.start(request, (cells) => land({ cells, W: t.W, H: t.H, brand, craft, made, step, allow: t.allow }));
+  if (fresh) {
+    S.owed = true;
+    putBack = revert;
+  }
+  runner.start(request, (cells) => land({ cells, W: t.W, H: t.H, brand, craft, made, step, allow: t.allow }), lost);
+  return true;
+}
+
+// No conversion could be made. An owed fresh start will not come: the open work goes back to what it was.
+function lost() {
+  if (!S.owed) return;
+  const revert = putBack;
+  settle();
+  if (revert) revert();
 }
 
 function pick(applied) {
@@ -129,8 +151,8 @@ function pick(applied) {
 
 // Installs a conversion's answer: a fresh one starts a new work, another keeps the work and its history.
 function land({ cells, W, H, brand, craft, made, step, allow }) {
-  const fresh = freshOwed;
-  freshOwed = false;
+  const fresh = S.owed;
+  settle();
   // The notice goes up before the grid goes in, so that a failed save during the refresh replaces it.
   if (step && !fresh) toast("按新设置重做了，手改和进度没有带过来", "找回", () => undo());
   const grid = { w: W, h: H, brand, cells, craft, dirty: false, zoneDone: {}, finished: new Set(), at: 0, hue: -1 };

@@ -20,13 +20,18 @@ export function createRunner({ spawn, convertHere }) {
 
   /**
    * Starts converting `request`; `install(cells)` runs when the answer arrives while its job is still
-   * current. Answers this conversion's job number.
+   * current, `failed()` when neither road could convert it while it is current. Answers this
+   * conversion's job number.
    */
-  function start(request, install) {
+  function start(request, install, failed = () => {}) {
     end();
     const id = ++job;
     const land = (cells) => {
       if (id === job) install(cells);
+    };
+    // The grid stays as it was.
+    const lost = () => {
+      if (id === job) failed();
     };
     const here = () => {
       if (id !== job) return;
@@ -34,10 +39,11 @@ export function createRunner({ spawn, convertHere }) {
       try {
         cells = convertHere(request);
       } catch {
-        return; // The grid stays as it was.
+        lost();
+        return;
       }
       // The page's engine may still be starting: it then answers with a promise.
-      if (cells && typeof cells.then === "function") cells.then(land, () => {});
+      if (cells && typeof cells.then === "function") cells.then(land, lost);
       else land(cells);
     };
     let w = null;

@@ -43,6 +43,10 @@ const defaults = {
    * (the frame then converts the sample with generate(true)). May be async.
    */
   startChoice() { return false; },
+  /** Opens a sheet file (chosen with "打开图纸", or a JSON file brought in as a picture). */
+  sheetFile(file) {
+    toast("这不是Tovel的图纸文件。照片请用「选择图片」");
+  },
   /** Registers or removes the offline worker as the environment asks. */
   offlineRules() {},
   /** The assembly panel's progress line, shown as the narrow header's status line on the assembly page. */

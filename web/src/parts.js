@@ -13,3 +13,4 @@ import "../prep/page.js";
 import "../prep/stock-dialog.js";
 import "../make/panel.js";
 import "../home/wiring.js";
+import "../intake/index.js";

@@ -42,6 +42,9 @@ function initial(source) {
     at: 0,
     hue: -1,
     opened: false,
+    // A fresh conversion's answer is owed: the open work is a new one whose grid has not come yet, so
+    // the grid on screen is the previous work's and must not be saved or filed under the new identity.
+    owed: false,
     // The save status shown under the title.
     savedNote: "图片仅在本机处理",
   };

@@ -29,7 +29,7 @@ const names = [
   "save", // the working copy
   "tray", // the tray's rows and the ink controls
   "page", // the page on screen ({page} is added): merge hint, preparation, assembly, export preview
-  // The ink was picked from the new counts after an install.
+  // The ink was set: picked from the new counts after an install, or given by a new start.
   "ink",
   // An install or a frame is complete: {cause, fresh}.
   "installed",
@@ -211,6 +211,12 @@ export function useCrop(area) {
  */
 export function sourceChanged() {
   announce("source");
+}
+
+/** Sets the drawing colour; the tray and the ink controls follow. */
+export function useInk(i) {
+  S.ink = i;
+  announce("ink");
 }
 
 /** The open work has assembly progress: a board's colour marked done, or a colour done on every board. */

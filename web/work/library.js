@@ -16,11 +16,12 @@ import { releaseThumb } from "./thumbnail.js";
 
 /**
  * Files the open work at the front of the library (replacing its older entry) and answers true, so the
- * caller may replace the open work. Nothing is filed without beads or for the untouched sample. When the
+ * caller may replace the open work. Nothing is filed without beads, for the untouched sample, or while
+ * a new work's first grid is owed (the grid on screen is then the work before, filed already). When the
  * library cannot be written, the user decides: true gives the open work up, false keeps it.
  */
 export function shelve() {
-  if (!S.cells || !S.counts.length || pristine()) return true;
+  if (!S.cells || S.owed || !S.counts.length || pristine()) return true;
   const me = snapshot();
   const rest = libraryEntries().filter((e) => e.id !== me.id);
   if (write(library, [me, ...rest])) return true;

@@ -55,9 +55,13 @@ function storedPicture() {
   return working && typeof working.imageId === "string" ? working.imageId : "";
 }
 
-/** Saves the open work as the working copy (and, on Android, as the journal copy). */
+/**
+ * Saves the open work as the working copy (and, on Android, as the journal copy); nothing without a
+ * grid, or while a new work's first grid is still owed.
+ */
 export function persist() {
-  if (!S.cells) return;
+  // While a fresh answer is owed the grid on screen belongs to the work before.
+  if (!S.cells || S.owed) return;
   const before = storedPicture();
   const record = snapshot();
   const mine = ++revision;
