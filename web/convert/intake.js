@@ -85,8 +85,9 @@ function putBack(before, stored) {
       .catch(() => {});
   forget(stored);
   sourceChanged();
-  toast(unreadableText);
   if (S.page === "adjust" && before.page !== "adjust") go(before.page);
+  // After the page change, which hides any notice.
+  toast(unreadableText);
 }
 
 // Deletes a picture stored for a work that never came, once its storing is done.
