@@ -42,15 +42,7 @@ for (const verb of ["put", "delete"]) {
 }`;
 
 /** A fresh page with the watches (and `extra` script) run before the page's own scripts. */
-async function watched(width, height, extra = "") {
-  const context = await h.browser.newContext({ viewport: { width, height }, serviceWorkers: "block" });
-  await context.addInitScript(watches + extra);
-  const page = await context.newPage();
-  page.errors = [];
-  page.on("pageerror", (e) => page.errors.push(e.message));
-  await page.goto(h.server.url);
-  return page;
-}
+const watched = (width, height, extra = "") => h.open(width, height, { init: watches + extra });
 
 async function opened(width = 1280, height = 800) {
   const page = await watched(width, height);

@@ -364,7 +364,7 @@ test("the picture row is offered for a chosen picture, with its thumbnail, and n
   assert.equal(await page.locator("#pictureRow").isVisible(), false);
   const picture = stripes(["#d03020", "#2040c0"], { cols: 20, rows: 10, cell: 6 });
   await page.locator("#file").setInputFiles({ name: "缩略.png", mimeType: "image/png", buffer: picture });
-  await until(page, (S) => S.src === "缩略.png");
+  await until(page, (S) => S.src === "缩略");
   await page.waitForFunction(() => document.getElementById("thumb").naturalWidth === 120);
   assert.equal(await page.locator("#pictureRow").isVisible(), true);
   assert.deepEqual(page.errors, []);
