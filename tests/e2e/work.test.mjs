@@ -366,6 +366,8 @@ test("the picture row is offered for a chosen picture, with its thumbnail, and n
   await page.locator("#file").setInputFiles({ name: "缩略.png", mimeType: "image/png", buffer: picture });
   await until(page, (S) => S.src === "缩略");
   await page.waitForFunction(() => document.getElementById("thumb").naturalWidth === 120);
+  // A new picture shows the adjust step afresh, which folds the fine options in the wide layout.
+  await page.locator("#more summary").click();
   assert.equal(await page.locator("#pictureRow").isVisible(), true);
   assert.deepEqual(page.errors, []);
   await page.close();
