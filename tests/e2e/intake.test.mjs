@@ -195,6 +195,10 @@ test("while a new picture's first grid is owed, the grid on screen is neither sa
   // A new working step would save the open work.
   await page.click("#steps [data-go=prep]");
   assert.equal(JSON.parse(await stored(page, "tovel-working")).id, first);
+  // The home page lists the work on screen once, as it was filed.
+  await page.click("#logoHome");
+  const names = await page.$$eval("#works .card .name", (all) => all.map((n) => n.textContent));
+  assert.deepEqual(names.filter((n) => n !== "草莓兔兔"), ["first"]);
   // A third picture before the second's grid has come: the open work was filed already.
   await choose(page, "third.png", onWhite(90, 90));
   await until(page, (S) => S.owed && S.src === "third");

@@ -13,7 +13,8 @@ import { engineStarted, sampleWork } from "./sample-work.js";
  * untouched sample), then every valid stored work but the open one's entry, in stored order.
  */
 export function myWorks() {
-  const listed = S.cells && !pristine();
+  // While a new work's first grid is owed, the grid on screen is the work before, filed already.
+  const listed = S.cells && !S.owed && !pristine();
   return listWorks({ open: listed ? snapshot() : null, openId: S.wid, entries: libraryEntries(), isValid: valid });
 }
 
