@@ -1,15 +1,8 @@
 // Which tables each craft offers and what a switch of palette or craft does to a work. Pure.
-import { standard221, stockBrand } from "../studio/index.js";
+import { craftOffers, standard221, stockBrand } from "../studio/index.js";
 
-/** True when the table under key is offered for craft: threads for cross-stitch and crochet, bricks for bricks, every other table (custom kits too) for beads. */
-export function offers(craft, key) {
-  const thread = key.startsWith("DMC");
-  const brick = key.startsWith("Brick");
-  if (craft === 0) return !thread && !brick;
-  if (craft === 1 || craft === 2) return thread;
-  if (craft === 3) return brick;
-  return false;
-}
+/** True when the table under key is offered for craft (threads, bricks, or beads for every other table). */
+export const offers = craftOffers;
 
 /** The keys offered for craft, in the order given. */
 export function offeredKeys(keys, craft) {
