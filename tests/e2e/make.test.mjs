@@ -5,7 +5,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { harness } from "./harness.mjs";
 import { until } from "./grid.mjs";
-import { openStored, storedWork, inPage, storedValue, A1, B3, C6, F5, H7 } from "./stored-work.mjs";
+import { openStored, storedWork, twoBoardCells, inPage, storedValue, A1, B3, C6, F5, H7 } from "./stored-work.mjs";
 
 const h = harness();
 const text = (page, id) => page.locator("#" + id).textContent();
@@ -103,6 +103,32 @@ test("the narrow layout's header shows the board counter and the progress line",
   assert.equal(await text(page, "title"), "第 2 块，共 2 块");
   const map = await page.locator("#makeMap").boundingBox();
   assert.ok(map && map.width <= 96 && map.height <= 104, JSON.stringify(map));
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("narrow layout: the boards are named, and a press on the framed map is measured over its picture", async () => {
+  const record = storedWork({ stage: "make", at: 1, w: 156, h: 52, cells: twoBoardCells(156, 52) });
+  const page = await openStored(h, "#make", { record, width: 390, height: 844 });
+  assert.equal(await page.locator("#boardsCount").isVisible(), true);
+  assert.equal(await text(page, "boardsCount"), "共 3 块板");
+  // The map's picture is its content box; the white frame around it is not part of any board.
+  const picture = await page.locator("#makeMap").evaluate((c) => {
+    const r = c.getBoundingClientRect();
+    return { x: r.left + c.clientLeft, y: r.top + c.clientTop, w: c.clientWidth, h: c.clientHeight, frame: c.clientLeft };
+  });
+  assert.ok(picture.frame > 0, "the narrow map has a frame");
+  const presses = [
+    ["on the left frame", -picture.frame / 2, 1],
+    ["on the right frame", picture.w + picture.frame / 2, 1],
+    ["just left of the second board", 0.327 * picture.w, 0],
+    ["the middle", 0.5 * picture.w, 1],
+    ["near the right end", 0.99 * picture.w, 2],
+  ];
+  for (const [where, x, at] of presses) {
+    await page.mouse.click(picture.x + x, picture.y + picture.h / 2);
+    assert.equal((await guide(page)).at, at, where);
+  }
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

@@ -156,10 +156,18 @@ function mainAction() {
   }
 }
 
-function mapPress(e) {
-  const canvas = $("makeMap");
+/** Where the map's picture stands on screen: the canvas without its border (the narrow layout frames it). */
+function pictureBox(canvas) {
   const r = canvas.getBoundingClientRect();
-  const i = mapHit(e.clientX - r.left, e.clientY - r.top, r.width, r.height, S.w, S.h, S.spec.plate, shown.count);
+  const css = getComputedStyle(canvas);
+  const edge = (side) => parseFloat(css[`border${side}Width`]) + parseFloat(css[`padding${side}`]);
+  const left = edge("Left"), top = edge("Top");
+  return { left: r.left + left, top: r.top + top, width: r.width - left - edge("Right"), height: r.height - top - edge("Bottom") };
+}
+
+function mapPress(e) {
+  const box = pictureBox($("makeMap"));
+  const i = mapHit(e.clientX - box.left, e.clientY - box.top, box.width, box.height, S.w, S.h, S.spec.plate, shown.count);
   if (i >= 0) jump(i);
 }
 
