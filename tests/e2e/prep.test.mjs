@@ -264,3 +264,27 @@ test("a swap from the bead list recomputes the shortage and its undo restores it
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+test("the bead list's columns in the wide and the narrow layout; a seven-digit count stays readable", async () => {
+  const stored = { [stockKey]: { stock: { A1: 9999999 }, pack: 100, price: 0 } };
+  const layouts = [
+    ["wide", 1280, { header: true, need: true, under: false, has: false, lack: "差 408 颗，买 5 包" }],
+    ["narrow", 390, { header: false, need: false, under: true, has: true, lack: "买 5 包" }],
+  ];
+  for (const [name, width, want] of layouts) {
+    const page = await openStored(h, "#prep", { width, height: 844, stored });
+    const h7 = row(page, "H7");
+    const seen = {
+      header: await page.locator("#ledger .lhead").isVisible(),
+      need: await h7.locator(".lneed").isVisible(),
+      under: await h7.locator(".lcode small").isVisible(),
+      has: await h7.locator(".lhave > span").isVisible(),
+      lack: await h7.locator(".lack").innerText(),
+    };
+    assert.deepEqual(seen, want, name);
+    if (name === "narrow") assert.equal(await h7.locator(".lcode small").textContent(), "要用 408 颗");
+    const field = await row(page, "A1").locator("input").evaluate((i) => [i.value, i.scrollWidth <= i.clientWidth]);
+    assert.deepEqual(field, ["9999999", true], name);
+    await page.context().close();
+  }
+});
