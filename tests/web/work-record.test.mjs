@@ -85,7 +85,7 @@ test("restore's fields: odd or out-of-range values take the defaults", () => {
     ["edited false", { edited: false }, "dirty", false],
     ["a board past the last", { at: 1 }, "at", 0],
     ["a negative board", { at: -1 }, "at", 0],
-    ["the board after the last of three", { at: 3, spec: { diameter: 1, pitch: 1, plate: 10 }, w: 25, h: 1, cells: new Array(25).fill(0) }, "at", 0],
+    ["the board after the last of three, held to the last", { at: 3, spec: { diameter: 1, pitch: 1, plate: 10 }, w: 25, h: 1, cells: new Array(25).fill(0) }, "at", 2],
     ["the last of three boards", { at: 2, spec: { diameter: 1, pitch: 1, plate: 10 }, w: 25, h: 1, cells: new Array(25).fill(0) }, "at", 2],
     ["a name that is an object", { name: { x: 1 } }, "name", "我的图纸"],
     ["a name that is a number", { name: 42 }, "name", "42"],

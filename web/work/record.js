@@ -65,7 +65,7 @@ export function craftOfWork(record) {
 
 /**
  * The open-work fields of a valid record, every missing or unusable field given its default:
- * a new identity, board 0, step "adjust", hand-edited, no progress, 29-peg plates without a
+ * a new identity, board 0 (a board past the last held to the last), step "adjust", hand-edited, no progress, 29-peg plates without a
  * specification, the whole picture, no picture, the page's default options.
  */
 export function openFields(record, makeId) {
@@ -74,7 +74,8 @@ export function openFields(record, makeId) {
   return {
     wid: typeof record.id === "string" && record.id !== "" ? record.id : makeId(),
     step: stageOf(record.stage, "adjust"),
-    at: Number.isInteger(at) && at >= 0 && at < boardCount(record.w, record.h, spec.plate) ? at : 0,
+    // A board past the last is held to the last one; anything else unusable is the first board.
+    at: Number.isInteger(at) && at > 0 ? Math.min(at, boardCount(record.w, record.h, spec.plate) - 1) : 0,
     dirty: typeof record.edited === "boolean" ? record.edited : true,
     zoneDone: zoneMarks(record.zoneDone),
     w: record.w,
