@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { harness } from "./harness.mjs";
 import { until } from "./grid.mjs";
 import { inPage, openStored, storedValue } from "./stored-work.mjs";
+import { watchWorkers } from "./workers.mjs";
 
 const h = harness();
 
@@ -149,6 +150,61 @@ test("the project dialog renames the open work and files copies named after it",
   await page.fill("#draftName", "   ");
   await page.click("#store");
   assert.equal(await page.locator("#title").textContent(), "新名字");
+  assert.deepEqual(page.errors, []);
+});
+
+test("the sheet-file button and its note are offered once the sheet writer exists, except in an Android client", async () => {
+  const androidAgent = "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36";
+  const cases = [
+    // [where, script run first, offered]
+    ["a browser", undefined, true],
+    // The user agent alone does not make an Android client (only the journal goes by it).
+    ["a browser on Android", `Object.defineProperty(navigator, "userAgent", { value: ${JSON.stringify(androidAgent)} });`, true],
+    ["the older Android client", "window.TovelAndroid = {};", false],
+  ];
+  for (const [where, init, offered] of cases) {
+    const page = await openStored(h, "#retouch", { record: work("me"), init });
+    await inPage(page, (app) => {
+      window.sheetNames = [];
+      app.provide({ saveSheet: (name) => window.sheetNames.push(name) });
+    });
+    await page.click("#project");
+    await page.fill("#draftName", "图纸名");
+    assert.equal(await page.locator("#sheetSave").count(), offered ? 1 : 0, where);
+    const note = "副本留在这台设备上，可以放心试改。" + (offered ? "图纸文件可以在另一台设备上用「打开图纸」接着做，不包含原图。" : "");
+    assert.equal(await page.locator("#body p.small").textContent(), note, where);
+    if (offered) {
+      // The sheet is titled with the typed name; the open work keeps its own.
+      await page.click("#sheetSave");
+      assert.deepEqual(await page.evaluate(() => window.sheetNames), ["图纸名"], where);
+      assert.equal(await inPage(page, (app) => app.S.name), "me", where);
+    }
+    assert.deepEqual(page.errors, [], where);
+    await page.context().close();
+  }
+});
+
+test("while a new work's first grid is owed the project dialog stays shut, so no name or copy goes to the grid of the work before", async () => {
+  const page = await openStored(h, "", { record: work("me", { name: "我的" }), init: watchWorkers });
+  await cardsShown(page, 2);
+  await page.evaluate(() => (window.__hold = true));
+  // The sample card starts the sample afresh: its grid is owed while the worker's answer is held.
+  await page.locator("#works .card").nth(1).click();
+  await until(page, async () => (await import("./app.js")).S.owed && location.hash === "#adjust");
+  await page.click("#project");
+  assert.equal(await page.locator("#modal").evaluate((m) => m.open), false);
+  await page.evaluate(() => {
+    window.__hold = false;
+    window.__release();
+  });
+  await until(page, async () => {
+    const { S } = await import("./app.js");
+    return !S.owed && S.name === "草莓兔兔";
+  });
+  // Once the grid has come the dialog opens on it.
+  await page.click("#project");
+  assert.equal(await page.inputValue("#draftName"), "草莓兔兔");
+  assert.deepEqual((await storedValue(page, "tovel-library")).map((e) => e.name), ["我的"]);
   assert.deepEqual(page.errors, []);
 });
 

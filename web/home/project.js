@@ -14,9 +14,13 @@ function sheetOffered() {
   return !env.android && !emptyHooks().includes("saveSheet");
 }
 
-/** Opens the project dialog (nothing while there is no grid). */
+/**
+ * Opens the project dialog; nothing while the open work has no grid of its own (none yet, or a new
+ * work's first grid still owed: the grid on screen is then the work before, and its first grid would
+ * bring its own name).
+ */
 export function projectDialog() {
-  if (!S.cells) return;
+  if (!S.cells || S.owed) return;
   const sheet = sheetOffered();
   dialog(
     "这幅作品",
