@@ -328,6 +328,20 @@ test("deleting works: a shared picture stays while another work uses it; the ope
   assert.deepEqual(page.errors, []);
 });
 
+test("the deleted open work's own picture goes with the save of the fresh sample that replaces it", async () => {
+  const page = await openStored(h, "", { record: work("me", { name: "独一份", imageId: "solo" }), stored: { "tovel-library": [work("me", { imageId: "solo" })] } });
+  await inPage(page, (app) => app.original("solo", new Blob(["solo"])));
+  page.on("dialog", (d) => d.accept());
+  await cardsShown(page, 2);
+  await worksView(page);
+  await page.locator("#workList .workRow", { hasText: "独一份" }).getByText("删除").click();
+  await until(page, async () => !(await (await import("./app.js")).original("solo")));
+  const saved = await storedValue(page, "tovel-working");
+  assert.deepEqual([saved.name, saved.imageId, saved.sample], ["草莓兔兔", "", 2]);
+  assert.deepEqual(await storedValue(page, "tovel-library"), []);
+  assert.deepEqual(page.errors, []);
+});
+
 test("a copy that does not fit keeps its dialog open; a delete that cannot be written touches no work or picture", async () => {
   const page = await open({ record: work("me", { name: "在做的", imageId: "p" }), library: [work("other", { name: "另一幅", imageId: "q" })] }, "#retouch");
   await inPage(page, async (app) => {
