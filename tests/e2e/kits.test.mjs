@@ -4,32 +4,16 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { harness } from "./harness.mjs";
-import { until } from "./grid.mjs";
+import { fillStorage, inPage, ready, seeded } from "./inpage.mjs";
 
 const h = harness();
 
-/** A page of a fresh profile; `stored` (key → value) goes into local storage before the first load only. */
+/** A page of a fresh profile at hash, with `stored` (key → value) in local storage, once it shows its work. */
 async function open(hash = "#adjust", stored = {}) {
-  const context = await h.browser.newContext({ viewport: { width: 1280, height: 800 }, serviceWorkers: "block" });
-  await context.addInitScript((values) => {
-    if (sessionStorage.getItem("seeded")) return;
-    sessionStorage.setItem("seeded", "1");
-    for (const [k, v] of Object.entries(values)) localStorage.setItem(k, typeof v === "string" ? v : JSON.stringify(v));
-  }, stored);
-  const page = await context.newPage();
-  page.errors = [];
-  page.on("pageerror", (e) => page.errors.push(e.message));
-  await page.goto(h.server.url + hash);
+  const page = await h.open(1280, 800, { hash, init: seeded(stored) });
   await ready(page);
   return page;
 }
-
-const ready = (page) => until(page, async () => {
-  const { S } = await import("./app.js");
-  return S.opened && S.cells !== null;
-});
-
-const inPage = (page, fn, arg) => page.evaluate(async ({ src, arg }) => new Function("app", "arg", `return (${src})(app, arg);`)(await import("./app.js"), arg), { src: fn.toString(), arg });
 
 const offered = (page) => page.evaluate(() => [...document.getElementById("palette").options].map((o) => o.value));
 const builtIn = ["MARD 221", "MARD 291", "COCO 291", "漫漫 278", "盼盼 289", "MARD 221 · 通用"];
@@ -168,17 +152,7 @@ test("a saved kit is stored upper-cased, selected last among the bead tables, mo
 test("a kit that storage cannot take is neither stored nor offered, and the dialog stays open", async () => {
   const page = await open();
   await kitDialog(page);
-  await page.evaluate(() => {
-    let size = 1 << 20;
-    for (let i = 0; size >= 1; ) {
-      try {
-        localStorage.setItem(`filler${i}`, "x".repeat(size));
-        i++;
-      } catch {
-        size = Math.floor(size / 2);
-      }
-    }
-  });
+  await page.evaluate(fillStorage);
   await saveKit(page, "Full", "A1 #000000\nA2 #FFFFFF\nA3 #FF0000\nA4 #00FF00\nA5 #0000FF");
   assert.equal(await notice(page), "本机空间不足，请先删掉几幅旧作品");
   assert.equal(await page.evaluate(() => document.getElementById("modal").open), true);
