@@ -4,16 +4,12 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { harness } from "./harness.mjs";
-import { fillStorage, inPage, ready, seeded } from "./inpage.mjs";
+import { fillStorage, firstPage, inPage, openStored } from "./stored-work.mjs";
 
 const h = harness();
 
 /** A page of a fresh profile at hash, with `stored` (key → value) in local storage, once it shows its work. */
-async function open(hash = "#adjust", stored = {}) {
-  const page = await h.open(1280, 800, { hash, init: seeded(stored) });
-  await ready(page);
-  return page;
-}
+const open = (hash = "#adjust", stored = {}) => openStored(h, hash, { record: null, stored });
 
 const offered = (page) => page.evaluate(() => [...document.getElementById("palette").options].map((o) => o.value));
 const builtIn = ["MARD 221", "MARD 291", "COCO 291", "漫漫 278", "盼盼 289", "MARD 221 · 通用"];
@@ -52,7 +48,7 @@ test("start-up offers the stored kits that pass the rules in stored order after 
   const text = JSON.stringify(kits);
   // A work on a kit that was skipped cannot open: the sample comes instead.
   const onSkipped = { id: "w", w: 1, h: 1, brand: "自定 Empty", craft: 0, cells: [0], edited: true, name: "跳过的" };
-  const page = await open("#adjust", { "tovel-kits": text, "tovel-working": onSkipped });
+  const page = await open("#adjust", { "tovel-kits": kits, "tovel-working": onSkipped });
   assert.deepEqual(await offered(page), [...builtIn, "自定 Second", "自定 First"]);
   assert.equal(await inPage(page, (app) => app.S.name), "草莓兔兔");
   assert.equal(await storedKits(page), text);
@@ -88,8 +84,9 @@ test("extracting codes from the chosen table fills the colour lines in table ord
 
 test("the kit dialog refuses bad or taken names and bad colour lines, storing nothing", async () => {
   // "自定 Broken" is stored but does not load; its key is still taken.
-  const stored = JSON.stringify({ "自定 Broken": "no list", "自定 Have": [["A1", "#000000"]] });
-  const page = await open("#adjust", { "tovel-kits": stored });
+  const kits = { "自定 Broken": "no list", "自定 Have": [["A1", "#000000"]] };
+  const stored = JSON.stringify(kits);
+  const page = await open("#adjust", { "tovel-kits": kits });
   await kitDialog(page);
   const good = "A1 #000000";
   const cases = [
@@ -141,7 +138,7 @@ test("a saved kit is stored upper-cased, selected last among the bead tables, mo
   await kitDialog(page);
   await saveKit(page, "套装", "Z1 #000000");
   await page.reload();
-  await ready(page);
+  await firstPage(page);
   assert.deepEqual(await offered(page), [...builtIn, "自定 My Set 2", "自定 套装"]);
   assert.deepEqual(Object.keys(JSON.parse(await storedKits(page))), ["自定 My Set 2", "自定 套装"]);
   assert.deepEqual(await inPage(page, (app) => [app.S.brand, app.S.name]), ["自定 套装", "手改"]);

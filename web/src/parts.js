@@ -15,3 +15,4 @@ import "../make/panel.js";
 import "../home/wiring.js";
 import "../intake/index.js";
 import "../kits/index.js";
+import "../sheet/index.js";
