@@ -27,7 +27,7 @@ const work = (page) => inPage(page, (app) => ({
 
 /** Chooses a file with the home page's "打开图纸" as the user would. */
 async function chooseSheet(page, name, content, mimeType = "application/json") {
-  if ((await inPage(page, (app) => app.S.page)) !== "home") await page.click("[data-go=home]");
+  if ((await inPage(page, (app) => app.S.page)) !== "home") await inPage(page, (app) => app.go("home"));
   const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click("#openFile")]);
   await chooser.setFiles({ name, mimeType, buffer: Buffer.isBuffer(content) ? content : Buffer.from(typeof content === "string" ? content : JSON.stringify(content)) });
 }
@@ -82,7 +82,7 @@ test("a file opens on the page its status leads to, with the reader's rules for 
     // [what, file, what the open work shows]
     ["no beads", sheet({ cells: new Array(8).fill(-1), stage: "prep" }), { page: "retouch" }],
     ["every colour done", sheet({ finished: [0, 3, 5, 9, 12] }), { page: "export", finished: [0, 3, 5, 9, 12] }],
-    ["no progress, left on prep", sheet({ zoneDone: { "0,0:5": 1, "a,b:c": true } }), { page: "prep", zoneDone: {} }],
+    ["no progress, left on prep", sheet({ stage: "prep", zoneDone: { "0,0:5": 1, "a,b:c": true } }), { page: "prep", zoneDone: {} }],
     ["an odd stage", sheet({ zoneDone: {}, stage: "export" }), { page: "retouch" }],
     ["crochet as text", sheet({ zoneDone: {}, brand: "DMC 常用色", craft: "2", cells: [0, 1, 2, -1, 3, 4, 0, 1] }), { craft: 2, brand: "DMC 常用色" }],
     ["plate 52.5", sheet({ spec: { diameter: 2.6, pitch: 2.8, plate: 52.5 } }), { spec: { diameter: 2.6, pitch: 2.8, plate: 52 } }],
@@ -212,6 +212,16 @@ test("a sheet file the host does not save says so and keeps the dialog open", as
   const file = JSON.parse(Buffer.from(data, "base64").toString("utf8"));
   assert.equal(ext, "json");
   assert.deepEqual(file.kit, travel, "the kit goes with a work on it");
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("an Android client offers no sheet file in the project dialog", async () => {
+  const page = await open("#retouch", {}, () => { window.TovelAndroid = { save: () => "true" }; });
+  await page.click("#project");
+  await page.waitForSelector("#duplicate");
+  assert.equal(await page.locator("#sheetSave").count(), 0);
+  assert.equal(await page.locator("#body p.small").textContent(), "副本留在这台设备上，可以放心试改。");
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
