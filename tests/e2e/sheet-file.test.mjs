@@ -5,7 +5,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { harness } from "./harness.mjs";
-import { firstPage, holds, inPage, openStored } from "./stored-work.mjs";
+import { fillStorage, firstPage, holds, inPage, openStored } from "./stored-work.mjs";
 import { png } from "./pictures.mjs";
 
 const h = harness();
@@ -153,6 +153,19 @@ test("a kit travels in its sheet file to a device without it; a device with a ki
   assert.equal(await other.evaluate(() => localStorage.getItem("tovel-kits")), before["tovel-kits"]);
   assert.deepEqual([...page.errors, ...other.errors], []);
   await other.context().close();
+});
+
+test("a kit that storage cannot take stops the reading: the notice of the full storage, nothing opened or offered", async () => {
+  const page = await open();
+  const open1 = await work(page);
+  await page.evaluate(fillStorage);
+  await chooseSheet(page, "kit.json", onKit());
+  await waitNotice(page, "本机空间不足，请先删掉几幅旧作品");
+  assert.deepEqual(await work(page), open1);
+  assert.equal(await page.evaluate(() => localStorage.getItem("tovel-kits")), null);
+  assert.ok(!(await offered(page)).includes("自定 Travel"));
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
 });
 
 test("a .json file dropped on the window opens as a sheet file", async () => {
