@@ -1,6 +1,7 @@
-// The custom kits' part of the page's start-up: the stored kits are loaded (after the built-in tables,
-// before craft 0 is selected) and the kit dialog is wired.
+// The workshop's start-up step, after every handler is wired and before craft 0 is selected: the stored
+// kits join the tables, and the kit dialog and the QR start are wired.
 import { provide } from "../work/frame.js";
+import { wireQr } from "../intake/index.js";
 import { wireKits } from "./dialog.js";
 import { loadKits } from "./store.js";
 
@@ -8,5 +9,6 @@ provide({
   initWorkshop() {
     loadKits();
     wireKits();
+    wireQr();
   },
 });

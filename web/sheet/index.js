@@ -49,4 +49,4 @@ export async function sheetFile(file) {
   });
 }
 
-provide({ saveSheet });
+provide({ saveSheet, sheetFile });
