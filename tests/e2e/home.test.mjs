@@ -120,8 +120,8 @@ test("the project dialog renames the open work and files copies named after it",
   await project();
   assert.equal(await page.locator("#caption").textContent(), "这幅作品");
   assert.equal(await page.inputValue("#draftName"), forty);
-  // The sheet-file button waits for the sheet file's writer.
-  assert.equal(await page.locator("#sheetSave").count(), 0);
+  // Outside an Android client the work can also be saved as a sheet file.
+  assert.equal(await page.locator("#sheetSave").count(), 1);
   await page.click("#duplicate");
   await until(page, () => !document.getElementById("modal").open);
   assert.equal(await page.locator("#toast").textContent(), "副本在首页「全部作品」里");

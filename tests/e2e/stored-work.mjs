@@ -50,12 +50,16 @@ export async function openStored(h, hash, { record = storedWork(), stored = {}, 
   page.errors = [];
   page.on("pageerror", (e) => page.errors.push(e.message));
   await page.goto(h.server.url + hash);
-  await until(page, async () => {
+  await firstPage(page);
+  return page;
+}
+
+/** Waits until start-up has shown the first page with a grid (also after a reload). */
+export const firstPage = (page) =>
+  until(page, async () => {
     const { S } = await import("./app.js");
     return S.opened && S.cells !== null;
   });
-  return page;
-}
 
 /** Runs fn(app, arg) in the page with the main module's exports. */
 export const inPage = (page, fn, arg) =>
@@ -73,3 +77,25 @@ export const toastText = (page) =>
     const t = document.getElementById("toast");
     return !t.hidden && t.textContent;
   }).then((handle) => handle.jsonValue());
+
+/** Polls fn(app, arg) in the page (see inPage) until it answers true. */
+export async function holds(page, fn, arg, timeout = 15000) {
+  const end = Date.now() + timeout;
+  while (!(await inPage(page, fn, arg))) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${fn}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+/** Fills local storage to the last character it takes (run it in the page: page.evaluate(fillStorage)). */
+export function fillStorage() {
+  let size = 1 << 20;
+  for (let i = 0; size >= 1; ) {
+    try {
+      localStorage.setItem(`filler${i}`, "x".repeat(size));
+      i++;
+    } catch {
+      size = Math.floor(size / 2);
+    }
+  }
+}

@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import { harness } from "./harness.mjs";
 import { until } from "./grid.mjs";
 import { png } from "./pictures.mjs";
+import { fillStorage } from "./stored-work.mjs";
 
 const h = harness();
 
@@ -41,19 +42,6 @@ const working = (page) => page.evaluate(() => JSON.parse(localStorage.getItem("t
 
 /** A valid 2 × 2 record on the standard bead table; more replaces fields. */
 const record = (more = {}) => ({ id: "stored1", stage: "retouch", w: 2, h: 2, name: "存着的", brand: "MARD 221 · 通用", craft: 0, cells: [0, 1, 2, -1], edited: true, time: 1000, ...more });
-
-// Fills local storage to the last character it takes.
-function fillStorage() {
-  let size = 1 << 20;
-  for (let i = 0; size >= 1; ) {
-    try {
-      localStorage.setItem(`filler${i}`, "x".repeat(size));
-      i++;
-    } catch {
-      size = Math.floor(size / 2);
-    }
-  }
-}
 
 test("a restart opens the working copy: same identity, the record's keys in order, the grid and the step", async () => {
   const page = await open("#retouch");

@@ -1,5 +1,6 @@
 // The starts of a new work: the home page's start buttons, the picture row's crop button and the drop
-// overlay. Before the first page is shown no start opens.
+// overlay. Before the first page is shown no start opens. The QR start is wired with the kits, in the
+// workshop's start-up step (web/kits/index.js).
 import { $, S, onWire } from "../work/frame.js";
 import { openBlank } from "./blank.js";
 import { openLettering } from "./lettering.js";
@@ -10,14 +11,21 @@ import "./drop.js";
 const starts = {
   blankStart: openBlank,
   letterStart: openLettering,
-  qrStart: openQr,
   openFile: () => $("sheetFile").click(),
   crop: openCrop,
 };
 
+function wireStart(id, open) {
+  $(id).addEventListener("click", () => {
+    if (S.opened) open();
+  });
+}
+
+/** Wires the home page's QR start. */
+export function wireQr() {
+  wireStart("qrStart", openQr);
+}
+
 onWire(() => {
-  for (const [id, open] of Object.entries(starts))
-    $(id).addEventListener("click", () => {
-      if (S.opened) open();
-    });
+  for (const [id, open] of Object.entries(starts)) wireStart(id, open);
 });

@@ -14,3 +14,5 @@ import "../prep/stock-dialog.js";
 import "../make/panel.js";
 import "../home/wiring.js";
 import "../intake/index.js";
+import "../kits/index.js";
+import "../sheet/index.js";
