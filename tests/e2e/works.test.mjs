@@ -239,3 +239,91 @@ test("a picture is deleted only when neither the open work nor a stored work ref
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+test("restore refuses an invalid record with its notice and leaves the open work as it was", async () => {
+  const page = await open("#retouch", { stored: { "tovel-working": record() } });
+  const openWork = () => inPage(page, (app) => ({ id: app.S.wid, cells: Array.from(app.S.cells), brand: app.S.brand, working: localStorage.getItem("tovel-working") }));
+  const before = await openWork();
+  const cases = [
+    ["an index equal to the palette's length", record({ id: "x", cells: [0, 1, 221, -1] })],
+    ["a fractional index", record({ id: "x", cells: [0, 1, 0.5, -1] })],
+    ["one cell too many", record({ id: "x", cells: [0, 1, 2, -1, 0] })],
+    ["one cell too few", record({ id: "x", cells: [0, 1, 2] })],
+    ["a custom kit this device does not have", record({ id: "x", brand: "自定 没有的套装" })],
+  ];
+  for (const [what, r] of cases) {
+    await page.evaluate(() => (document.getElementById("toast").hidden = true));
+    assert.equal(await inPage(page, (app, r) => app.restore(r), r), false, what);
+    assert.equal(await page.locator("#toast").textContent(), "这份图纸打不开，当前作品没有变", what);
+    assert.deepEqual(await openWork(), before, what);
+  }
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("a thumbnail of a picture taken in is released when a stored work is restored", async () => {
+  const page = await open("#adjust");
+  const picture = png(8, 8, (x) => (x < 4 ? [255, 0, 0, 255] : [0, 0, 255, 255]));
+  await page.locator("#file").setInputFiles({ name: "缩略.png", mimeType: "image/png", buffer: Buffer.from(picture) });
+  await until(page, async () => (await import("./app.js")).S.src === "缩略");
+  const address = await page.locator("#thumb").getAttribute("src");
+  assert.match(address, /^blob:/);
+  await inPage(page, (app, r) => app.restore(r), record({ id: "other", stage: "adjust" }));
+  const after = await page.evaluate(async (a) => ({
+    shown: document.getElementById("thumb").getAttribute("src"),
+    live: await fetch(a).then(() => true, () => false),
+  }), address);
+  assert.deepEqual(after, { shown: null, live: false });
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("a stored picture that fails to decode speaks only while its work is still open", async () => {
+  const cases = [
+    ["its work still open", false, "原图读取失败，图纸不受影响"],
+    ["another work opened meanwhile", true, null],
+  ];
+  for (const [what, another, notice] of cases) {
+    const page = await open("#adjust", { stored: { "tovel-working": record({ imageId: "17-0.5", stage: "adjust" }) } });
+    await inPage(page, (app) => app.original("17-0.5", new Blob(["not a picture"], { type: "text/plain" })));
+    // From the reload on, a decoding waits until the test lets it fail.
+    await page.context().addInitScript(() => {
+      window.__fail = [];
+      globalThis.createImageBitmap = () => new Promise((_, fail) => window.__fail.push(() => fail(new Error("undecodable"))));
+    });
+    await page.reload();
+    await ready(page);
+    await page.waitForFunction(() => window.__fail.length === 1);
+    if (another) await inPage(page, (app, r) => app.restore(r), record({ id: "other" }));
+    await page.evaluate(() => {
+      window.__fail[0]();
+      return new Promise((done) => setTimeout(done, 0));
+    });
+    const shown = await page.evaluate(() => {
+      const t = document.getElementById("toast");
+      return t.hidden ? null : t.textContent;
+    });
+    assert.equal(shown, notice, what);
+    assert.deepEqual(page.errors, [], what);
+    await page.context().close();
+  }
+});
+
+test("on Android a journal that cannot be written leaves the status saying what was kept", async () => {
+  const page = await open("#retouch", { userAgent: androidAgent });
+  await page.context().addInitScript(() => {
+    Object.defineProperty(window, "indexedDB", { value: { open() { throw new Error("no picture store"); } } });
+  });
+  await page.reload();
+  await ready(page);
+  // The start-up read of the journal failed too, and counted as none: the working copy opened.
+  await until(page, () => document.getElementById("saved").textContent === "已保存 · 请正常退出");
+  await page.evaluate(fillStorage);
+  await inPage(page, (app) => {
+    app.S.name = "存不下的名字".repeat(8);
+    app.persist();
+  });
+  await until(page, () => document.getElementById("saved").textContent === "空间不足，保存失败");
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});

@@ -52,7 +52,7 @@ async function loadPicture(id, mine) {
   try {
     picture = await createImageBitmap(file);
   } catch {
-    toast("原图读取失败，图纸不受影响");
+    if (mine === S.restoring) toast("原图读取失败，图纸不受影响");
     return;
   }
   if (mine !== S.restoring) return;
