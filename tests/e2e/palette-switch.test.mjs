@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import { harness } from "./harness.mjs";
 import { until } from "./grid.mjs";
 import { watchWorkers, posted } from "./workers.mjs";
+import { stripes } from "./pictures.mjs";
 
 const h = harness();
 
@@ -153,4 +154,31 @@ test("the legacy-table note shows for a work on MARD 221 and goes with a choice 
     assert.equal(await note.evaluate((n) => n.hidden), true, how);
     await page.context().close();
   }
+});
+
+test("a switch while a new picture's first grid is owed converts that picture on the new table", async () => {
+  const page = await open("#adjust", edited("MARD 291"));
+  await page.evaluate(() => (window.__hold = true));
+  const picture = stripes(["#d03020", "#2040c0", "#f0f0e0"], { cols: 30, rows: 20, cell: 6 });
+  await page.locator("#file").setInputFiles({ name: "新图.png", mimeType: "image/png", buffer: picture });
+  await until(page, async () => {
+    const { S } = await import("./app.js");
+    return S.owed && S.src === "新图";
+  });
+  const id = await inPage(page, (app) => app.S.wid);
+  await choose(page, "palette", "漫漫 278");
+  await page.evaluate(() => {
+    window.__hold = false;
+    window.__release();
+  });
+  await until(page, async () => {
+    const { S } = await import("./app.js");
+    return !S.owed && S.w === 52;
+  }, 5000);
+  const s = await inPage(page, (app) => ({ id: app.S.wid, brand: app.S.brand, name: app.S.name, dirty: app.S.dirty, undo: app.S.undo.length }));
+  assert.deepEqual(s, { id, brand: "漫漫 278", name: "新图", dirty: false, undo: 0 });
+  const saved = await working(page);
+  assert.deepEqual([saved.id, saved.brand, saved.w], [id, "漫漫 278", 52]);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
 });

@@ -413,6 +413,27 @@ test("a fresh start overtaken by a slider still starts the new work", async () =
   await page.close();
 });
 
+test("undo while a new picture's first grid is owed leaves that picture's start to land and be saved", async () => {
+  const page = await open("#retouch");
+  const [x, y] = await cellPoint(page, 5, 5);
+  await page.mouse.click(x, y);
+  assert.equal(await state(page, (S) => S.undo.length), 1);
+  await page.evaluate(() => (window.__hold = true));
+  const picture = stripes(["#d03020", "#2040c0"], { cols: 20, rows: 10, cell: 6 });
+  await page.locator("#file").setInputFiles({ name: "后来的.png", mimeType: "image/png", buffer: picture });
+  await until(page, (S) => S.owed && S.src === "后来的" && S.page === "adjust");
+  const id = await state(page, (S) => S.wid);
+  // The history on the stacks is the filed work's: the new work has none to step through.
+  await page.keyboard.press("Control+z");
+  await page.evaluate(() => { window.__hold = false; window.__release(); });
+  await until(page, (S) => !S.owed && S.name === "后来的");
+  assert.deepEqual(await state(page, (S) => [S.wid, S.w, S.h, S.undo.length, S.redo.length]), [id, 52, 26, 0, 0]);
+  const saved = await page.evaluate(() => JSON.parse(localStorage.getItem("tovel-working")));
+  assert.deepEqual([saved.id, saved.name, saved.w], [id, "后来的", 52]);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test("a fresh start that a restore ended leaves the next conversion an ordinary one", async () => {
   const page = await open("#retouch");
   const [x, y] = await cellPoint(page, 5, 5);

@@ -42,7 +42,11 @@ export function recolor() {
   // Codes of one table mean nothing in another.
   useOptions({ ...optionValues(), limit: "" });
   if (!S.cells) return;
-  const plan = switchPlan({ hasSource: !!S.source, dirty: S.dirty, touched: touched(), next, brand: S.brand, mode: S.mode, craft: S.craft });
+  // While a new picture's first grid is owed, the grid on screen is the work before: the new work has
+  // no hand edits or progress of its own, so the switch converts its picture on the new table.
+  const plan = switchPlan({
+    hasSource: !!S.source, dirty: S.dirty && !S.owed, touched: !S.owed && touched(), next, brand: S.brand, mode: S.mode, craft: S.craft,
+  });
   if (plan.action === "convert") {
     live();
     return;

@@ -182,9 +182,13 @@ export function takeBack(redoBefore) {
   refresh();
 }
 
-/** One step of undo (undo → redo) or redo (redo → undo). */
+/**
+ * One step of undo (undo → redo) or redo (redo → undo). Nothing while a new work's first grid is owed:
+ * the stacks still hold the history of the work before, which is filed, and stepping would drop the
+ * answer that starts the new one.
+ */
 export function historyMove(from, to) {
-  if (!from.length) return;
+  if (!from.length || S.owed) return;
   announce("moving");
   useFrame(moveFrame(from, to, frame()));
   refresh();
