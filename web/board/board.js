@@ -5,6 +5,7 @@ import { insets as marginsFor, shownArea, layout, zoomLabel, zoomed, gridPixels,
   calibrationTop, beadRatio } from "./view.js";
 import { spriteCache, beadSprite } from "./sprites.js";
 import { paintWhole, drawCellOn, paintAssembly } from "./paint.js";
+import { write } from "../work/storage.js";
 
 export { beadSprite };
 export { dark } from "./view.js";
@@ -183,7 +184,7 @@ export function calibrate() {
     $("rulerLine").style.width = `${slider.value}px`;
   });
   $("rulerOK").addEventListener("click", () => {
-    hooks.write(scaleKey, Number(slider.value));
+    write(scaleKey, Number(slider.value));
     close();
     startReal();
   });

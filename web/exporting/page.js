@@ -8,7 +8,7 @@ import { listPages, output, sheet } from "../export/index.js";
 import { firstBeadPage, formJob, pageCountLine, pageJob, pageSplit, pdfHint, pictureSizeLine, saveLabel, volumeEntries } from "./plan.js";
 import { layoutAccents, offered, presetsKey, putTemplate, styles, switches, usable } from "./templates.js";
 import { saveBlob } from "./save.js";
-import { readKind } from "../work/storage.js";
+import { readKind, write } from "../work/storage.js";
 
 // Page state for the run.
 let use = "pdf";
@@ -216,7 +216,7 @@ function saveTemplate() {
   if (logo) entry.logo = logo.toDataURL("image/png");
   const { list, index } = putTemplate(readKind(presetsKey, []), entry);
   // A failed write has said so itself; the dialog stays open.
-  if (!hooks.write(presetsKey, list)) return;
+  if (!write(presetsKey, list)) return;
   enterExport();
   $("template").value = "saved" + index;
   close();

@@ -2,7 +2,7 @@
 // shopping box with the list to copy, the board plan with its map, and the start button.
 import { $, S, hooks, provide, onWire, toast, measure, materialWord, measureWord } from "../work/frame.js";
 import { on } from "../work/changes.js";
-import { read } from "../work/storage.js";
+import { read, write } from "../work/storage.js";
 import { glyph } from "../src/dom.js";
 import { esc } from "../src/markup.js";
 import { info } from "../studio/index.js";
@@ -21,7 +21,7 @@ export function inventory() {
 
 /** Stores the family's record; false when the storage refused it (already reported). */
 export function keepStock(record) {
-  return hooks.write(stockKey(S.brand), record);
+  return write(stockKey(S.brand), record);
 }
 
 /** What the open work needs to buy against the stored stock. */

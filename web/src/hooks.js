@@ -1,7 +1,6 @@
 // Operations the page frame calls that the page's areas own. An area fills its hooks with provide(); a
 // hook nobody filled does what its default below does (most do nothing).
 import { toast } from "./dom.js";
-import { S } from "./state.js";
 
 const defaults = {
   /** Saves the open work as the working copy (nothing without a grid). */
@@ -62,20 +61,6 @@ const defaults = {
   pickHue(id) {},
   /** The stock record of the open work's palette family: no beads in stock, packs of 100, no price. */
   inventory() { return { stock: {}, pack: 100, price: 0 }; },
-  /**
-   * Writes a JSON value to local storage and answers true; when that fails, the status line and a toast
-   * say "空间不足，保存失败" and the answer is false.
-   */
-  write(key, value) {
-    try {
-      localStorage.setItem(key, JSON.stringify(value));
-      return true;
-    } catch {
-      S.savedNote = "空间不足，保存失败";
-      toast("空间不足，保存失败");
-      return false;
-    }
-  },
 };
 
 /** The named hooks; call them as hooks.persist() and so on. */

@@ -1,7 +1,6 @@
 // The page's storage: JSON values in local storage, the save status under the work's title, and the
 // picture store (the indexed database "tovel-images" with its one object store "photos").
 import { toast } from "../src/dom.js";
-import { provide } from "../src/hooks.js";
 import { heading } from "../src/nav.js";
 import { S } from "../src/state.js";
 
@@ -126,4 +125,3 @@ export async function original(key, file) {
   }
 }
 
-provide({ write });
