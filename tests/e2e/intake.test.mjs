@@ -8,6 +8,7 @@ import vm from "node:vm";
 import { harness } from "./harness.mjs";
 import { png } from "./pictures.mjs";
 import { watchWorkers, posted } from "./workers.mjs";
+import { openStored, storedWork } from "./stored-work.mjs";
 
 const h = harness();
 
@@ -127,6 +128,41 @@ test("a picture on a plain backdrop converts with background removal on; a full-
   await until(page, () => window.__store.length === 2);
   assert.deepEqual(await pictureKeys(page), want);
   assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("while the legacy-table note shows a new picture starts on the standard table; after keeping the old table, on that one", async () => {
+  const cases = [
+    // [press "新图也用旧版" first, the new work's table]
+    [false, "MARD 221 · 通用"],
+    [true, "MARD 221"],
+  ];
+  for (const [keep, brand] of cases) {
+    const page = await openStored(h, "#adjust", { record: storedWork({ brand: "MARD 221" }), init: watches });
+    assert.equal(await page.isHidden("#paletteNote"), false);
+    if (keep) await page.evaluate(() => document.getElementById("keepClassic").click());
+    await choose(page, "new.png", onWhite());
+    await settled(page, (S) => S.name === "new");
+    assert.deepEqual(await state(page, (S) => S.brand), brand, `kept: ${keep}`);
+    assert.equal(await page.inputValue("#palette"), brand);
+    assert.equal(await page.isHidden("#paletteNote"), true);
+    // The old work was filed on its own table.
+    assert.deepEqual(JSON.parse(await stored(page, "tovel-library")).map((e) => [e.id, e.brand]), [["twoboards", "MARD 221"]]);
+    await page.context().close();
+  }
+});
+
+test("a picture the picture store cannot keep still starts its work, without a stored picture", async () => {
+  const page = await h.open(1280, 800, {
+    init: `IDBObjectStore.prototype.put = function () { throw new DOMException("full", "QuotaExceededError"); };`,
+  });
+  await until(page, (S) => S.opened);
+  await choose(page, "unkept.png", onWhite());
+  assert.equal(await (await toastText(page)).jsonValue(), "原图没能存下，图纸可以继续做");
+  await settled(page, (S) => S.name === "unkept" && S.imageId === "");
+  assert.deepEqual(await state(page, (S) => [S.src, S.page, !!S.source]), ["unkept", "adjust", true]);
+  const working = JSON.parse(await stored(page, "tovel-working"));
+  assert.deepEqual([working.name, working.imageId], ["unkept", ""]);
   await page.context().close();
 });
 
@@ -448,4 +484,33 @@ test("drops and choices before the first display are ignored", async () => {
   assert.deepEqual(await state(page, (S) => [S.name, S.src, S.imageId]), ["草莓兔兔", null, ""]);
   assert.deepEqual(await page.evaluate(() => window.__store), []);
   await page.context().close();
+});
+
+test("the home banner and the other starts show their texts; the narrow layout hides the paragraph and the notes", async () => {
+  const banner = ["选一张图，\n拼成豆子", "宠物、头像、喜欢的角色都行。也可以把图片直接拖进来。", "选择图片", "图片只在这台设备上处理，不会上传"];
+  const titles = ["空白画板", "文字", "二维码", "打开图纸"];
+  const notes = ["从第一颗开始画", "名字、祝福语", "拼好能扫出来", "继续别处的作品"];
+  const layouts = [
+    // [width, height, the banner's visible texts, the starts' visible notes]
+    [1280, 800, banner, notes],
+    [390, 844, [banner[0], "", "从相册选图", banner[3]], ["", "", "", ""]],
+  ];
+  for (const [width, height, texts, shownNotes] of layouts) {
+    const page = await h.open(width, height);
+    await until(page, (S) => S.opened);
+    const seen = await page.evaluate(() => {
+      const shown = (el) => (el.checkVisibility() ? el.innerText.trim() : "");
+      const hero = ["h1", "p", "#pick", ".local"].map((sel) => shown(document.querySelector(`#home .hero ${sel}`)));
+      const starts = Array.from(document.querySelectorAll("#starts button"), (b) => [b.id, shown(b.querySelector("b")), shown(b.querySelector(".note"))]);
+      return { hero, starts, label: document.getElementById("starts").getAttribute("aria-label") };
+    });
+    assert.deepEqual(seen.hero, texts, `${width} px`);
+    assert.deepEqual(
+      seen.starts,
+      ["blankStart", "letterStart", "qrStart", "openFile"].map((id, i) => [id, titles[i], shownNotes[i]]),
+      `${width} px`,
+    );
+    assert.equal(seen.label, "其他开始方式");
+    await page.context().close();
+  }
 });
