@@ -254,6 +254,39 @@ test("while a new picture's first grid is owed, the grid on screen is neither sa
   await page.context().close();
 });
 
+test("a picture still decoding when another work starts is dropped: the work started last stays", async () => {
+  // Decoding waits until the test lets it go; `__decodedAll` is set once everything the decode's answer
+  // started has run.
+  const page = await watched(1280, 800, `
+const decode = window.createImageBitmap;
+window.createImageBitmap = (...args) =>
+  new Promise((resolve) => (window.__decode = () => resolve(decode(...args).finally(() => setTimeout(() => (window.__decodedAll = true))))));`);
+  await until(page, (S) => S.opened);
+  const starts = [
+    // [what, how it starts, its name]
+    ["a blank board", () => page.click("#blankStart").then(() => page.click("#blankGo")), "空白画板"],
+    ["a QR code", () => page.click("#qrStart").then(() => page.fill("#qrText", "hi")).then(() => page.click("#qrGo")), "二维码"],
+  ];
+  for (const [what, start, name] of starts) {
+    await choose(page, "slow.png", onWhite());
+    await page.waitForFunction(() => !!window.__decode);
+    await start();
+    await until(page, (S, n) => S.name === n, name);
+    const wid = await state(page, (S) => S.wid);
+    await page.evaluate(() => {
+      window.__decodedAll = false;
+      window.__decode();
+      window.__decode = null;
+    });
+    await page.waitForFunction(() => window.__decodedAll);
+    assert.deepEqual(await state(page, (S) => [S.wid, S.name, S.src, S.owed]), [wid, name, null, false], what);
+    assert.deepEqual(await page.evaluate(() => window.__store), [], what);
+    await page.click("#logoHome");
+  }
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 test("the crop dialog keeps five percent between opposite margins and converts the kept part", async () => {
   const page = await opened();
   await choose(page, "white.png", png(300, 200, () => [255, 255, 255, 255]));
