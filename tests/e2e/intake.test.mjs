@@ -8,6 +8,7 @@ import vm from "node:vm";
 import { harness } from "./harness.mjs";
 import { png } from "./pictures.mjs";
 import { watchWorkers, posted } from "./workers.mjs";
+import { openStored, storedWork } from "./stored-work.mjs";
 
 const h = harness();
 
@@ -130,6 +131,41 @@ test("a picture on a plain backdrop converts with background removal on; a full-
   await page.context().close();
 });
 
+test("while the legacy-table note shows a new picture starts on the standard table; after keeping the old table, on that one", async () => {
+  const cases = [
+    // [press "新图也用旧版" first, the new work's table]
+    [false, "MARD 221 · 通用"],
+    [true, "MARD 221"],
+  ];
+  for (const [keep, brand] of cases) {
+    const page = await openStored(h, "#adjust", { record: storedWork({ brand: "MARD 221" }), init: watches });
+    assert.equal(await page.isHidden("#paletteNote"), false);
+    if (keep) await page.evaluate(() => document.getElementById("keepClassic").click());
+    await choose(page, "new.png", onWhite());
+    await settled(page, (S) => S.name === "new");
+    assert.deepEqual(await state(page, (S) => S.brand), brand, `kept: ${keep}`);
+    assert.equal(await page.inputValue("#palette"), brand);
+    assert.equal(await page.isHidden("#paletteNote"), true);
+    // The old work was filed on its own table.
+    assert.deepEqual(JSON.parse(await stored(page, "tovel-library")).map((e) => [e.id, e.brand]), [["twoboards", "MARD 221"]]);
+    await page.context().close();
+  }
+});
+
+test("a picture the picture store cannot keep still starts its work, without a stored picture", async () => {
+  const page = await h.open(1280, 800, {
+    init: `IDBObjectStore.prototype.put = function () { throw new DOMException("full", "QuotaExceededError"); };`,
+  });
+  await until(page, (S) => S.opened);
+  await choose(page, "unkept.png", onWhite());
+  assert.equal(await (await toastText(page)).jsonValue(), "原图没能存下，图纸可以继续做");
+  await settled(page, (S) => S.name === "unkept" && S.imageId === "");
+  assert.deepEqual(await state(page, (S) => [S.src, S.page, !!S.source]), ["unkept", "adjust", true]);
+  const working = JSON.parse(await stored(page, "tovel-working"));
+  assert.deepEqual([working.name, working.imageId], ["unkept", ""]);
+  await page.context().close();
+});
+
 test("a picture that cannot become a work leaves the open work exactly as it was", async () => {
   const page = await opened();
   await choose(page, "first.png", onWhite());
@@ -215,6 +251,39 @@ test("while a new picture's first grid is owed, the grid on screen is neither sa
   const [puts, deletes] = await page.evaluate(() => ["put", "delete"].map((v) => window.__store.filter(([verb]) => verb === v).map(([, k]) => k)));
   assert.deepEqual(deletes, [puts[1]]);
   assert.deepEqual(await pictureKeys(page), [puts[0], puts[2]].sort());
+  await page.context().close();
+});
+
+test("a picture still decoding when another work starts is dropped: the work started last stays", async () => {
+  // Decoding waits until the test lets it go; `__decodedAll` is set once everything the decode's answer
+  // started has run.
+  const page = await watched(1280, 800, `
+const decode = window.createImageBitmap;
+window.createImageBitmap = (...args) =>
+  new Promise((resolve) => (window.__decode = () => resolve(decode(...args).finally(() => setTimeout(() => (window.__decodedAll = true))))));`);
+  await until(page, (S) => S.opened);
+  const starts = [
+    // [what, how it starts, its name]
+    ["a blank board", () => page.click("#blankStart").then(() => page.click("#blankGo")), "空白画板"],
+    ["a QR code", () => page.click("#qrStart").then(() => page.fill("#qrText", "hi")).then(() => page.click("#qrGo")), "二维码"],
+  ];
+  for (const [what, start, name] of starts) {
+    await choose(page, "slow.png", onWhite());
+    await page.waitForFunction(() => !!window.__decode);
+    await start();
+    await until(page, (S, n) => S.name === n, name);
+    const wid = await state(page, (S) => S.wid);
+    await page.evaluate(() => {
+      window.__decodedAll = false;
+      window.__decode();
+      window.__decode = null;
+    });
+    await page.waitForFunction(() => window.__decodedAll);
+    assert.deepEqual(await state(page, (S) => [S.wid, S.name, S.src, S.owed]), [wid, name, null, false], what);
+    assert.deepEqual(await page.evaluate(() => window.__store), [], what);
+    await page.click("#logoHome");
+  }
+  assert.deepEqual(page.errors, []);
   await page.context().close();
 });
 
@@ -448,4 +517,33 @@ test("drops and choices before the first display are ignored", async () => {
   assert.deepEqual(await state(page, (S) => [S.name, S.src, S.imageId]), ["草莓兔兔", null, ""]);
   assert.deepEqual(await page.evaluate(() => window.__store), []);
   await page.context().close();
+});
+
+test("the home banner and the other starts show their texts; the narrow layout hides the paragraph and the notes", async () => {
+  const banner = ["选一张图，\n拼成豆子", "宠物、头像、喜欢的角色都行。也可以把图片直接拖进来。", "选择图片", "图片只在这台设备上处理，不会上传"];
+  const titles = ["空白画板", "文字", "二维码", "打开图纸"];
+  const notes = ["从第一颗开始画", "名字、祝福语", "拼好能扫出来", "继续别处的作品"];
+  const layouts = [
+    // [width, height, the banner's visible texts, the starts' visible notes]
+    [1280, 800, banner, notes],
+    [390, 844, [banner[0], "", "从相册选图", banner[3]], ["", "", "", ""]],
+  ];
+  for (const [width, height, texts, shownNotes] of layouts) {
+    const page = await h.open(width, height);
+    await until(page, (S) => S.opened);
+    const seen = await page.evaluate(() => {
+      const shown = (el) => (el.checkVisibility() ? el.innerText.trim() : "");
+      const hero = ["h1", "p", "#pick", ".local"].map((sel) => shown(document.querySelector(`#home .hero ${sel}`)));
+      const starts = Array.from(document.querySelectorAll("#starts button"), (b) => [b.id, shown(b.querySelector("b")), shown(b.querySelector(".note"))]);
+      return { hero, starts, label: document.getElementById("starts").getAttribute("aria-label") };
+    });
+    assert.deepEqual(seen.hero, texts, `${width} px`);
+    assert.deepEqual(
+      seen.starts,
+      ["blankStart", "letterStart", "qrStart", "openFile"].map((id, i) => [id, titles[i], shownNotes[i]]),
+      `${width} px`,
+    );
+    assert.equal(seen.label, "其他开始方式");
+    await page.context().close();
+  }
 });

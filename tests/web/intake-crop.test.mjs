@@ -38,6 +38,20 @@ test("a slider stops at 95 minus the opposite margin in whole percent", () => {
   assert.deepEqual([percent(0.123456), percent(0.305)], [12, 31]);
 });
 
+test("a margin never goes below zero, even across a stored crop that keeps less than 5 %", () => {
+  // A crop from a stored work or a sheet file can keep a sliver: the slider across from it stays at 0.
+  const cases = [
+    [{ left: 0, top: 0, right: 0.99, bottom: 0 }, "left", 30, 0],
+    [{ left: 0, top: 0.97, right: 0, bottom: 0 }, "bottom", 1, 0],
+    [{ left: 0, top: 0, right: 0.95, bottom: 0 }, "left", 10, 0],
+  ];
+  for (const [margins, side, value, kept] of cases) {
+    const moved = moveMargin(margins, side, value);
+    assert.equal(moved.value, kept, `${side} ${value}`);
+    assert.equal(moved.margins[side], 0);
+  }
+});
+
 test("the preview fits the whole picture into 340 × 230, centred, and places the kept part", () => {
   const none = { left: 0, top: 0, right: 0, bottom: 0 };
   const cases = [

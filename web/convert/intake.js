@@ -123,6 +123,9 @@ export async function upload(file, width = 52) {
     return;
   }
   const mine = ++loads;
+  // A work opened while the picture decodes (a blank board, a QR code, a stored work, a sheet file) is
+  // the user's later choice: the picture then starts nothing.
+  const opening = S.restoring;
   let picture;
   try {
     picture = await createImageBitmap(file);
@@ -132,7 +135,7 @@ export async function upload(file, width = 52) {
   }
   // Building the request samples with the page's engine, which may still be starting.
   await Promise.resolve(engine().engineReady).catch(() => {});
-  if (mine !== loads) return;
+  if (mine !== loads || opening !== S.restoring) return;
   close();
   const brand = legacyShown() ? standard221 : selection().brand;
   const refused = refusal(picture, brand, width);

@@ -24,11 +24,12 @@ export function percent(margin) {
 
 /**
  * A slider of `side` moved to `value` (whole percent): the value is held to 95 minus the opposite
- * margin in whole percent, so that at least 5 % of the picture stays. Answers the value the slider
- * keeps and the margins with that side set; the other margins keep their exact values.
+ * margin in whole percent, so that at least 5 % of the picture stays, and never below 0 (a stored crop
+ * may keep less than 5 %). Answers the value the slider keeps and the margins with that side set; the
+ * other margins keep their exact values.
  */
 export function moveMargin(margins, side, value) {
-  const kept = Math.min(value, 95 - percent(margins[across[side]]));
+  const kept = Math.max(0, Math.min(value, 95 - percent(margins[across[side]])));
   return { value: kept, margins: { ...margins, [side]: kept / 100 } };
 }
 
