@@ -1,5 +1,6 @@
 // What a file brought in is and what it is called: sheet files apart from pictures, the name a picture
 // gives its work, and the id it is stored under.
+import { cut } from "../work/sanitise.js";
 
 /** The name of a work begun from a picture when its file name leaves nothing. */
 export const untitled = "我的图纸";
@@ -7,11 +8,6 @@ export const untitled = "我的图纸";
 /** True for a sheet file: its type ends in "json", or its name in ".json" (any letter case). */
 export function isSheet(file) {
   return /json$/i.test(String(file.type || "")) || /\.json$/i.test(String(file.name || ""));
-}
-
-/** The first n characters of a text, counted in code points, so that a surrogate pair is never split. */
-export function cut(text, n) {
-  return Array.from(text).slice(0, n).join("");
 }
 
 /** The work's name from a picture's file name: without its last extension, at most 32 characters. */
