@@ -4,17 +4,11 @@
 //   2. the 500 × 500 work as a full-sheet PNG                                 target 3 s
 //   3. each of the 500 × 500 work's six PDF volumes at 1:1                    target 5 s each
 // Run after the build: node bench/export_speed.mjs
-import { launch } from "../tests/e2e/browser.mjs";
-import { serve } from "../tests/e2e/serve.mjs";
+import { median, openBuiltPage } from "./built-page.mjs";
 
 const rounds = 3;
-const median = (list) => list.slice().sort((a, b) => a - b)[Math.floor(list.length / 2)];
 
-const server = await serve();
-const browser = await launch();
-const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-page.on("pageerror", (e) => console.error("page error:", e.message));
-await page.goto(server.url);
+const { server, browser, page } = await openBuiltPage();
 await page.waitForFunction(() => document.querySelector("#back svg"));
 
 // Builds the jobs in the page: colour bands, so that every page and the list are full.

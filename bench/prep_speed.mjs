@@ -2,18 +2,12 @@
 // work with 120 colours and a stock record for half of them, from showing the page to the first frame
 // drawn after it (the bead list, shortage, buy list, board plan and map), and renderPrep alone.
 // Run after the build: node bench/prep_speed.mjs   (target: under 200 ms after the page is shown)
-import { launch } from "../tests/e2e/browser.mjs";
-import { serve } from "../tests/e2e/serve.mjs";
+import { median, openBuiltPage } from "./built-page.mjs";
 import { withGrid } from "../tests/e2e/grid.mjs";
 
 const rounds = 9;
-const median = (list) => list.slice().sort((a, b) => a - b)[Math.floor(list.length / 2)];
 
-const server = await serve();
-const browser = await launch();
-const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-page.on("pageerror", (e) => console.error("page error:", e.message));
-await page.goto(server.url);
+const { server, browser, page } = await openBuiltPage();
 await withGrid(page, { w: 500, h: 500 });
 
 // 120 colours in patches of 8 × 8 cells; every other colour partly in stock.

@@ -5,9 +5,9 @@
 // Run after the build: node bench/storage_capacity.mjs
 import { launch } from "../tests/e2e/browser.mjs";
 import { serve } from "../tests/e2e/serve.mjs";
+import { median } from "./built-page.mjs";
 
 const rounds = 15;
-const median = (list) => list.slice().sort((a, b) => a - b)[Math.floor(list.length / 2)];
 
 const server = await serve();
 const browser = await launch();

@@ -2,12 +2,10 @@
 //   1. from a committed option change to the new board painted, for a 52-wide and a 200-wide picture;
 //   2. the time a pencil stroke spends per pointer move on a 500 × 500 grid.
 // Run after the build: node bench/work_speed.mjs   (targets: 120 ms, 400 ms, 16 ms per move)
-import { launch } from "../tests/e2e/browser.mjs";
-import { serve } from "../tests/e2e/serve.mjs";
+import { median, openBuiltPage } from "./built-page.mjs";
 import { png } from "../tests/e2e/pictures.mjs";
 
 const rounds = 7;
-const median = (list) => list.slice().sort((a, b) => a - b)[Math.floor(list.length / 2)];
 
 // A picture with flat regions, soft gradients and dark outlines, 1200 × 900 pixels.
 const picture = png(1200, 900, (x, y) => {
@@ -18,11 +16,7 @@ const picture = png(1200, 900, (x, y) => {
   return [r, g, ((x >> 5) * 37 + (y >> 5) * 11) & 255, 255];
 });
 
-const server = await serve();
-const browser = await launch();
-const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-page.on("pageerror", (e) => console.error("page error:", e.message));
-await page.goto(`${server.url}#adjust`);
+const { server, browser, page } = await openBuiltPage("#adjust");
 const app = (fn, arg) => page.evaluate(async ([src, a]) => new Function("app", "a", `return (${src})(app, a);`)(await import("./app.js"), a), [fn.toString(), arg]);
 const until = async (fn) => {
   for (let t = 0; t < 600; t++) {
@@ -35,7 +29,7 @@ await until((app) => app.S.cells !== null);
 await page.evaluate(() => engineReady);
 
 await page.locator("#file").setInputFiles({ name: "bench.png", mimeType: "image/png", buffer: picture });
-await until((app) => app.S.name === "bench.png");
+await until((app) => app.S.name === "bench");
 
 // Times one committed change of the protect switch until the installed board has been painted.
 async function committedChange() {
