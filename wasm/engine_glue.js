@@ -117,13 +117,14 @@ function intList(v, name) {
       throw new Error('`' + name + '[' + k + ']` must be an integer');
   return v;
 }
-// The colours of a list of [code, hex] pairs; the engine checks the digits.
+// The colours of a list of [code, hex] pairs; the engine checks the digits. A custom kit's swatch may
+// carry further elements after its code and colour, which the engine does not read.
 function hexList(list, name) {
   if (!Array.isArray(list)) throw new Error(field(name) + ' must be a list of [code, hex] pairs');
   var out = [];
   for (var k = 0; k < list.length; k++) {
     var pair = list[k];
-    if (!Array.isArray(pair) || pair.length !== 2 || typeof pair[0] !== 'string' || typeof pair[1] !== 'string')
+    if (!Array.isArray(pair) || pair.length < 2 || typeof pair[0] !== 'string' || typeof pair[1] !== 'string')
       throw new Error('`' + name + '[' + k + ']` must be a [code, hex] pair of texts');
     if (!/^#[\x21-\x7e]{6}$/.test(pair[1])) throw new Error('`' + name + '[' + k + ']` colour is not of the form #RRGGBB');
     out.push(pair[1]);

@@ -4,7 +4,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { harness } from "./harness.mjs";
-import { fillStorage, firstPage, inPage, openStored } from "./stored-work.mjs";
+import { fillStorage, firstPage, holds, inPage, openStored } from "./stored-work.mjs";
 
 const h = harness();
 
@@ -156,6 +156,25 @@ test("a kit that storage cannot take is neither stored nor offered, and the dial
   assert.equal(await storedKits(page), null);
   assert.deepEqual(await offered(page), builtIn);
   assert.equal(await inPage(page, (app) => app.S.brand), "MARD 221 · 通用");
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("a kit whose colours carry further elements takes a conversion and gives up its colours to another table", async () => {
+  const carried = [["T1", "#abcdef"], ["T2", "#00ff00", "carried"], ["T3", "#123456"]];
+  const work = { id: "w", stage: "retouch", w: 3, h: 1, name: "带来的", brand: "自定 Carried", craft: 0, cells: [0, 1, 2], edited: true };
+  const page = await open("#adjust", { "tovel-kits": { "自定 Carried": carried }, "tovel-working": work });
+  // A work without a source picture is remapped onto each colour's nearest.
+  await choose(page, "palette", "MARD 291");
+  const map = await page.evaluate(async (from) => globalThis.nearest(from, (await import("./studio.js")).palettes["MARD 291"]), carried.map(([c, hex]) => [c, hex]));
+  await holds(page, (app) => app.S.brand === "MARD 291");
+  assert.deepEqual(await inPage(page, (app) => Array.from(app.S.cells)), map);
+  // A clean work with a source picture is converted again onto the kit.
+  await inPage(page, (app) => app.openSample());
+  await holds(page, (app) => app.S.name === "草莓兔兔" && app.S.brand === "MARD 221 · 通用");
+  await choose(page, "palette", "自定 Carried");
+  await holds(page, (app) => app.S.brand === "自定 Carried");
+  assert.ok((await inPage(page, (app) => Array.from(app.S.cells))).every((v) => v >= -1 && v <= 2));
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

@@ -155,6 +155,20 @@ test("a kit travels in its sheet file to a device without it; a device with a ki
   await other.context().close();
 });
 
+test("a kit kept from a file that then fails stays stored and is offered, the open work and its table untouched", async () => {
+  const page = await open();
+  const open1 = await work(page);
+  const chosen = await page.inputValue("#palette");
+  await chooseSheet(page, "kit.json", onKit({ craft: 9 }));
+  await waitNotice(page, refusal);
+  assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem("tovel-kits"))), { "自定 Travel": travel });
+  assert.deepEqual(await work(page), open1);
+  assert.equal((await offered(page)).at(-1), "自定 Travel");
+  assert.equal(await page.inputValue("#palette"), chosen);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 test("a kit that storage cannot take stops the reading: the notice of the full storage, nothing opened or offered", async () => {
   const page = await open();
   const open1 = await work(page);

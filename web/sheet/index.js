@@ -6,6 +6,8 @@ import { openWork } from "../work/library.js";
 import { saveBlob } from "../exporting/save.js";
 import { stateOf } from "../home/status.js";
 import { kitStore } from "../kits/store.js";
+import { offers } from "../palette/rules.js";
+import { paletteName } from "../studio/index.js";
 import { newId } from "../src/ids.js";
 import { notSheet, readSheet, sheetOf } from "./format.js";
 
@@ -40,6 +42,7 @@ export async function sheetFile(file) {
     toast(notSheet);
     return;
   }
+  const known = new Set(Object.keys(palettes()));
   readSheet(text, {
     tables: palettes(),
     kits: kitStore,
@@ -47,6 +50,16 @@ export async function sheetFile(file) {
     open: (work) => openWork(work, stateOf(work).to),
     refuse: toast,
   });
+  // A kit kept from a file that did not open (refused, or the open work kept) still joins the palette
+  // chooser, the table chosen there staying as it is; an opened work has refilled the chooser already.
+  offerNew(known);
+}
+
+function offerNew(known) {
+  const chooser = $("palette");
+  const listed = new Set([...chooser.options].map((o) => o.value));
+  for (const key of Object.keys(palettes()))
+    if (!known.has(key) && !listed.has(key) && offers(S.mode, key)) chooser.append(new Option(paletteName(key), key));
 }
 
 provide({ saveSheet, sheetFile });
