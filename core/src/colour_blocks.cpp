@@ -12,7 +12,10 @@ namespace tovel {
 
 namespace {
 
-constexpr int kBuildAt = -2;  // a finer list is made at its block's second query
+// A list is made once its block was asked for as often as making it costs about as much as answering
+// those queries from the coarser list (or without one): then no picture pays more than twice the
+// least it could.
+constexpr int kFirstBuildAt = -10, kBuildAt = -4;
 
 }  // namespace
 
@@ -181,7 +184,7 @@ const Candidate* ColourBlocks::find(const double col[3], size_t& count) {
     const size_t at = blockOf(level);
     int32_t& start = level.start[at];
     if (start < 0) {
-      if (found && start > kBuildAt) {
+      if (start > (found ? kBuildAt : kFirstBuildAt)) {
         --start;
         break;
       }
@@ -203,7 +206,7 @@ const Candidate* ColourBlocks::find(const double col[3], size_t& count) {
     found = true;
   }
   count = n;
-  return pool_.data() + list;
+  return found ? pool_.data() + list : nullptr;
 }
 
 }  // namespace tovel

@@ -3,8 +3,9 @@
 // 0.0001 times the sum of |channel - col channel| of its rgb. The blocks nest (32, 16 and 8 channel
 // units a side); each block's list holds, in scan order, every candidate of its parent's list that can be
 // nearest to some colour of the block: the others are farther, everywhere in the block, than the
-// candidate nearest the block's centre, by a margin far above rounding. The coarsest list is made at a
-// block's first query, a finer one at its second (until then the coarser list answers).
+// candidate nearest the block's centre, by a margin far above rounding. A block's list is made at its
+// sixth query for the coarsest blocks, its fourth for the finer ones; until then the coarser list
+// answers, or none.
 #pragma once
 #include <array>
 #include <cmath>
@@ -64,7 +65,7 @@ class ColourBlocks {
   explicit ColourBlocks(std::vector<Candidate> candidates);
 
   // The list of the finest block made so far that holds col, and its length; nullptr for a colour
-  // outside 0-255.
+  // outside 0-255 or before the coarsest block holding col has its list.
   const Candidate* find(const double col[3], size_t& count);
 
  private:

@@ -16,7 +16,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 }  // namespace
 
 NearestSearch::NearestSearch(const std::vector<Lab>& labs, const std::vector<std::array<int, 3>>& rgb,
-                             const std::vector<int>& ids, bool photo)
+                             const std::vector<int>& ids, bool photo, size_t queries)
     : photo_(photo) {
   entries_.reserve(ids.size());
   for (size_t p = 0; p < ids.size(); ++p) {
@@ -39,7 +39,8 @@ NearestSearch::NearestSearch(const std::vector<Lab>& labs, const std::vector<std
     if (!seen) kept.push_back(e);
   }
   entries_.swap(kept);
-  if (photo_ && !entries_.empty()) {
+  // Below about 100 x 100 cells of a photo the L-sorted scan costs less than making the lists.
+  if (photo_ && !entries_.empty() && queries >= 10000) {
     std::vector<Candidate> inScanOrder = entries_;
     std::sort(inScanOrder.begin(), inScanOrder.end(), [](const Candidate& x, const Candidate& y) { return x.pos < y.pos; });
     blocks_ = std::make_unique<ColourBlocks>(std::move(inScanOrder));

@@ -32,9 +32,10 @@ namespace tovel {
 
 class NearestSearch {
  public:
-  // labs and rgb per palette index; ids: the candidate palette indices in scan order.
+  // labs and rgb per palette index; ids: the candidate palette indices in scan order; queries: about
+  // how many colours will be asked for (the lists per block of RGB space pay only for many).
   NearestSearch(const std::vector<Lab>& labs, const std::vector<std::array<int, 3>>& rgb,
-                const std::vector<int>& ids, bool photo);
+                const std::vector<int>& ids, bool photo, size_t queries = 0);
 
   bool empty() const { return entries_.empty(); }
 
