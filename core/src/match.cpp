@@ -102,9 +102,8 @@ void NearestSearch::boxCandidates(const double lo[3], const double hi[3], std::v
   double centreCol[3] = {0, 0, 0};
   Lab centre{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
   int near = slabNearest(centre, centreCol);
-  const Entry* f = nullptr;
-  for (const Entry& e : entries_)
-    if (e.id == near) f = &e;
+  const Entry* f = &entries_[0];
+  while (f->id != near) ++f;
   double reach = farthest2(f->L, lo[0], hi[0]) + farthest2(f->a, lo[1], hi[1]) + farthest2(f->b, lo[2], hi[2]);
   double bound = reach * (1 + 1e-9) + 1e-15;
   double span = std::sqrt(bound) * (1 + 1e-9) + 1e-12;
