@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "cbrt_estimate.hpp"
+#include "detmath.hpp"
 #include "oklab.hpp"
 
 namespace tovel {
@@ -19,7 +20,17 @@ constexpr int kFirstBuildAt = -10, kBuildAt = -4;
 
 }  // namespace
 
-BlockShape blockShape(const std::vector<double>& decode, const int lo[3], const int hi[3]) {
+Decoding::Decoding() {
+  for (int v = 0; v < 256; ++v) {
+    value[v] = srgbDecode(v);
+    const double t = (v / 255.0 + 0.055) / 1.055;
+    slope[v] = std::max(1 / (255 * 12.92), 2.4 / (1.055 * 255) * detPow(t, 1.4));
+    bend[v] = 2.4 * 1.4 / (1.055 * 255 * 1.055 * 255) * detPow(t, 0.4);
+  }
+}
+
+BlockShape blockShape(const Decoding& decoding, const int lo[3], const int hi[3]) {
+  const double* decode = decoding.value;
   BlockShape out;
   for (int c = 0; c < 8; ++c) {
     const double lin[3] = {decode[c & 1 ? hi[0] : lo[0]], decode[c & 2 ? hi[1] : lo[1]], decode[c & 4 ? hi[2] : lo[2]]};
@@ -39,14 +50,11 @@ BlockShape blockShape(const std::vector<double>& decode, const int lo[3], const 
     out.least[j] -= 1e-10;
     out.most[j] += 1e-10;
   }
-  // Slopes and curvatures of the decoding per channel unit, at most, over each side: the power curve's
-  // rise with v; the straight toe's slope is 1 / (255 * 12.92) and its curvature 0.
   double slope[3], bend[3];
   for (int k = 0; k < 3; ++k) {
     if (lo[k] / 255.0 <= 0.04045 && 0.04045 < hi[k] / 255.0) out.smooth = false;
-    double t = (hi[k] / 255.0 + 0.055) / 1.055;
-    slope[k] = std::max(1 / (255 * 12.92), 2.4 / (1.055 * 255) * std::pow(t, 1.4));
-    bend[k] = 2.4 * 1.4 / (1.055 * 255 * 1.055 * 255) * std::pow(t, 0.4);
+    slope[k] = decoding.slope[hi[k]];
+    bend[k] = decoding.bend[hi[k]];
   }
   for (int j = 0; j < 3; ++j) {
     const double u = applyRow(kLinearToLms[j], decode[lo[0]], decode[lo[1]], decode[lo[2]]);  // the least LMS
@@ -99,11 +107,10 @@ ColourBlocks::ColourBlocks(std::vector<Candidate> candidates) : all_(std::move(c
     levels_[k].start.assign(side * side * side, -1);
     levels_[k].count.assign(side * side * side, 0);
   }
-  for (int v = 0; v < 256; ++v) decode_.push_back(srgbDecode(v));
 }
 
 void ColourBlocks::make(const Candidate* from, size_t n, const int lo[3], const int hi[3]) {
-  const BlockShape box = blockShape(decode_, lo, hi);
+  const BlockShape box = blockShape(decoding_, lo, hi);
   const double *least = box.least, *most = box.most;
   // The candidate nearest the block's centre (by an estimate of its Oklab: any candidate would do)
   // bounds the winner's distance everywhere in the block.
@@ -111,7 +118,7 @@ void ColourBlocks::make(const Candidate* from, size_t n, const int lo[3], const 
   const double centreCol[3] = {double(mid[0]), double(mid[1]), double(mid[2])};
   double root[3];
   for (int j = 0; j < 3; ++j)
-    root[j] = cbrtEstimate(applyRow(kLinearToLms[j], decode_[mid[0]], decode_[mid[1]], decode_[mid[2]]));
+    root[j] = cbrtEstimate(applyRow(kLinearToLms[j], decoding_.value[mid[0]], decoding_.value[mid[1]], decoding_.value[mid[2]]));
   const Lab centre{applyRow(kRootsToLab[0], root[0], root[1], root[2]), applyRow(kRootsToLab[1], root[0], root[1], root[2]),
                    applyRow(kRootsToLab[2], root[0], root[1], root[2])};
   const Candidate* f = from;

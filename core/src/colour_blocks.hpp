@@ -37,8 +37,15 @@ inline double photoDistance(const Candidate& e, const Lab& c, const double col[3
   return d + photoTerm(e, col);
 }
 
-// What the bounds know of a block, the RGB box lo..hi of whole channel values, for every col in it
-// (decode: the sRGB decoding of each byte):
+// The sRGB decoding of each byte value v, and bounds of its slope and curvature per channel unit over
+// any values up to v: the power curve's rise with v; the straight toe's slope is 1 / (255 * 12.92)
+// and its curvature 0.
+struct Decoding {
+  Decoding();
+  double value[256], slope[256], bend[256];
+};
+
+// What the bounds know of a block, the RGB box lo..hi of whole channel values, for every col in it:
 // - root0..root1, bounds of the cube roots of its LMS, and least..most, an Oklab box holding lab(col).
 //   The decoding, the first matrix (every entry positive) and the cube root rise with each channel, so
 //   each root lies between its values at the lowest and highest corners (the decoding dips a little
@@ -57,7 +64,7 @@ struct BlockShape {
   double stray[3];
   bool smooth = true;
 };
-BlockShape blockShape(const std::vector<double>& decode, const int lo[3], const int hi[3]);
+BlockShape blockShape(const Decoding& decoding, const int lo[3], const int hi[3]);
 
 class ColourBlocks {
  public:
@@ -80,7 +87,7 @@ class ColourBlocks {
   std::vector<Candidate> all_;
   std::array<Level, 3> levels_;
   std::vector<Candidate> pool_;
-  std::vector<double> decode_;     // the sRGB decoding of each byte
+  Decoding decoding_;
 };
 
 }  // namespace tovel

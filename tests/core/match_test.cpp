@@ -196,8 +196,7 @@ TEST(Match, ColourBlockListsHoldEveryPossibleWinner) {
 TEST(Match, BlockShapeBoundsHold) {
   // Inside a block the cube roots of LMS stay within their box and within `stray` of the multilinear
   // interpolation between the corners, and lab within its Oklab box.
-  std::vector<double> decode;
-  for (int v = 0; v < 256; ++v) decode.push_back(srgbDecode(v));
+  const Decoding decoding;
   std::mt19937 rng(17);
   std::uniform_real_distribution<double> unit(0, 1);
   double closest = 1;  // the least share of `stray` left over, to see that the bound is not loose
@@ -208,7 +207,7 @@ TEST(Match, BlockShapeBoundsHold) {
       lo[c] = b < 3 ? 0 : b < 6 ? 256 - side : side * static_cast<int>(rng() % (256 / side));
       hi[c] = std::min(lo[c] + side, 255);
     }
-    const BlockShape box = blockShape(decode, lo, hi);
+    const BlockShape box = blockShape(decoding, lo, hi);
     for (int q = 0; q < 200; ++q) {
       double t[3], x[3], root[3];
       for (int c = 0; c < 3; ++c) x[c] = lo[c] + (t[c] = unit(rng)) * (hi[c] - lo[c]);
