@@ -7,6 +7,7 @@
 
 #include "cbrt_estimate.hpp"
 #include "detmath.hpp"
+#include "interval_distance.hpp"
 #include "oklab.hpp"
 
 namespace tovel {
@@ -75,18 +76,6 @@ BlockShape blockShape(const Decoding& decoding, const int lo[3], const int hi[3]
 }
 
 namespace {
-
-// Distances from a value to the interval lo..hi: the farthest point's, squared and plain; the nearest's.
-double farthest2(double v, double lo, double hi) {
-  double x = v - lo, y = hi - v;
-  return x * x > y * y ? x * x : y * y;
-}
-double nearest2(double v, double lo, double hi) {
-  double g = v < lo ? lo - v : (v > hi ? v - hi : 0);
-  return g * g;
-}
-double farthest1(double v, double lo, double hi) { return std::max(std::abs(v - lo), std::abs(v - hi)); }
-double nearest1(double v, double lo, double hi) { return v < lo ? lo - v : (v > hi ? v - hi : 0); }
 
 // The least of |e - x| - |f - x| over x in lo..hi: at an end, or where the slope changes (at e or f).
 double leastGap(double e, double f, double lo, double hi) {

@@ -7,6 +7,8 @@
 #include <limits>
 #include <memory>
 
+#include "interval_distance.hpp"
+
 namespace tovel {
 
 namespace {
@@ -81,16 +83,6 @@ bool axisCell(double v, double eps, double origin, double step, double inverse, 
   lo = origin + k * step;
   hi = origin + (k + 1) * step;
   return lo <= v - eps && v + eps <= hi;
-}
-
-double farthest2(double v, double lo, double hi) {
-  double x = v - lo, y = hi - v;
-  return x * x > y * y ? x * x : y * y;
-}
-
-double nearest2(double v, double lo, double hi) {
-  double g = v < lo ? lo - v : (v > hi ? v - hi : 0);
-  return g * g;
 }
 
 }  // namespace
