@@ -5,6 +5,8 @@
 // remap at its best (the faster of its default threads and one thread; on a busy machine threads can
 // lose); absolute times move between machines, ratios less.
 //   node bench/side_by_side.mjs [RUNS]   (default 9; after scripts/build.sh)
+// Paths: TOVEL_WASM (default build/wasm/engine.js), TOVEL_TIME_REQUEST (default
+// build/native/bench/bench_time_request).
 // Targets: wasm direct route without dither at most 0.1 of ImageMagick, native at most 0.05; the
 // dithered direct route and the photo look with "fs" within 130 ms in Chromium.
 import { execFileSync } from "node:child_process";
@@ -16,8 +18,8 @@ import { launch } from "../tests/e2e/browser.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const runs = Math.max(1, Number(process.argv[2]) || 9);
-const nativeTimer = path.join(root, "build/native/bench/bench_time_request");
-const enginePath = path.join(root, "build/wasm/engine.js");
+const nativeTimer = process.env.TOVEL_TIME_REQUEST || path.join(root, "build/native/bench/bench_time_request");
+const enginePath = process.env.TOVEL_WASM || path.join(root, "build/wasm/engine.js");
 const side = 500;
 const palette = JSON.parse(readFileSync(path.join(root, "data/palettes/tables.json"), "utf8"))["MARD 291"];
 
