@@ -74,15 +74,15 @@ constexpr double kL0 = -0.001, kL1 = 1.001, kA0 = -0.25, kA1 = 0.29, kB0 = -0.33
 constexpr int kBuildAfter = -2;  // a voxel's list is built at its second query
 constexpr double kSL = (kL1 - kL0) / kNL, kSA = (kA1 - kA0) / kNA, kSB = (kB1 - kB0) / kNB;
 
-// The voxel cell k of an axis: its index and bounds, or false when v +- eps is not inside one cell.
-bool axisCell(double v, double eps, double origin, double step, double inverse, int cells, int& k, double& lo,
-              double& hi) {
-  double u = (v - origin) * inverse;  // the bounds check below decides, whatever the rounding here
-  if (!(u >= 0) || u >= cells) return false;
-  k = static_cast<int>(u);
-  lo = origin + k * step;
-  hi = origin + (k + 1) * step;
-  return lo <= v - eps && v + eps <= hi;
+// The voxel cell of an axis holding v +- eps well inside, or -1 (then the slab way). The margin, in
+// cell units, covers eps and far beyond the rounding of u, so that every point a cell takes lies in the
+// box its list is made for (origin + k step to origin + (k + 1) step).
+inline int axisCell(double v, double eps, double origin, double inverse, int cells) {
+  double u = (v - origin) * inverse;
+  if (!(u >= 0) || u >= cells) return -1;
+  int k = static_cast<int>(u);
+  double f = u - k, margin = eps * inverse * (1 + 1e-6) + 1e-9;
+  return f >= margin && f <= 1 - margin ? k : -1;
 }
 
 }  // namespace
@@ -125,30 +125,25 @@ void NearestSearch::boxCandidates(const double lo[3], const double hi[3], std::v
 
 const NearestSearch::Member* NearestSearch::voxel(const Lab& c, double eps, size_t& count) {
   if (photo_) return nullptr;
-  int kl, ka, kb;
-  double l0, l1, a0, a1, b0, b1;
-  if (!axisCell(c.L, eps, kL0, kSL, kNL / (kL1 - kL0), kNL, kl, l0, l1) ||
-      !axisCell(c.a, eps, kA0, kSA, kNA / (kA1 - kA0), kNA, ka, a0, a1) ||
-      !axisCell(c.b, eps, kB0, kSB, kNB / (kB1 - kB0), kNB, kb, b0, b1))
-    return nullptr;
-  if (voxelStart_.empty()) {
-    voxelStart_.assign(kNL * kNA * kNB, -1);
-    voxelCount_.assign(kNL * kNA * kNB, 0);
-  }
-  int v = (kl * kNA + ka) * kNB + kb;
-  if (voxelStart_[v] < 0 && voxelStart_[v] > kBuildAfter) {  // a list pays only where queries repeat
-    --voxelStart_[v];
-    return nullptr;
-  }
-  if (voxelStart_[v] == kBuildAfter) {
+  const int kl = axisCell(c.L, eps, kL0, kNL / (kL1 - kL0), kNL), ka = axisCell(c.a, eps, kA0, kNA / (kA1 - kA0), kNA),
+            kb = axisCell(c.b, eps, kB0, kNB / (kB1 - kB0), kNB);
+  if ((kl | ka | kb) < 0) return nullptr;
+  if (voxels_.empty()) voxels_.assign(kNL * kNA * kNB, Voxel{-1, 0});
+  Voxel& v = voxels_[(kl * kNA + ka) * kNB + kb];
+  if (v.start < 0) {
+    if (v.start > kBuildAfter) {  // a list pays only where queries repeat
+      --v.start;
+      return nullptr;
+    }
     size_t first = members_.size();
-    const double lo[3] = {l0, a0, b0}, hi[3] = {l1, a1, b1};
+    const double lo[3] = {kL0 + kl * kSL, kA0 + ka * kSA, kB0 + kb * kSB};
+    const double hi[3] = {kL0 + (kl + 1) * kSL, kA0 + (ka + 1) * kSA, kB0 + (kb + 1) * kSB};
     boxCandidates(lo, hi, members_);
-    voxelStart_[v] = static_cast<int32_t>(first);
-    voxelCount_[v] = static_cast<int32_t>(members_.size() - first);
+    v.start = static_cast<int32_t>(first);
+    v.count = static_cast<int32_t>(members_.size() - first);
   }
-  count = static_cast<size_t>(voxelCount_[v]);
-  return members_.data() + voxelStart_[v];
+  count = static_cast<size_t>(v.count);
+  return members_.data() + v.start;
 }
 
 int NearestSearch::nearest(const Lab& c, const double col[3]) {

@@ -81,8 +81,11 @@ class NearestSearch {
 
   std::vector<Entry> entries_;  // by L, then scan order
   bool photo_;
-  std::vector<int32_t> voxelStart_;  // per voxel: -1 - (queries so far) until built, then offset into members_
-  std::vector<int32_t> voxelCount_;
+  struct Voxel {
+    int32_t start;  // -1 - (queries so far) until its list is made, then its offset into members_
+    int32_t count;
+  };
+  std::vector<Voxel> voxels_;
   std::vector<Member> members_;
   std::unique_ptr<ColourBlocks> blocks_;  // with the photo term
 };
