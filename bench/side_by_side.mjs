@@ -5,6 +5,8 @@
 // remap at its best (the faster of its default threads and one thread; on a busy machine threads can
 // lose); absolute times move between machines, ratios less.
 //   node bench/side_by_side.mjs [RUNS]   (default 9; after scripts/build.sh)
+// Paths: TOVEL_WASM (default build/wasm/engine.js), TOVEL_TIME_REQUEST (default
+// build/native/bench/bench_time_request).
 // Targets: wasm direct route without dither at most 0.1 of ImageMagick, native at most 0.05; the
 // dithered direct route and the photo look with "fs" within 130 ms in Chromium.
 import { execFileSync } from "node:child_process";
@@ -16,8 +18,8 @@ import { launch } from "../tests/e2e/browser.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const runs = Math.max(1, Number(process.argv[2]) || 9);
-const nativeTimer = path.join(root, "build/native/bench/bench_time_request");
-const enginePath = path.join(root, "build/wasm/engine.js");
+const nativeTimer = process.env.TOVEL_TIME_REQUEST || path.join(root, "build/native/bench/bench_time_request");
+const enginePath = process.env.TOVEL_WASM || path.join(root, "build/wasm/engine.js");
 const side = 500;
 const palette = JSON.parse(readFileSync(path.join(root, "data/palettes/tables.json"), "utf8"))["MARD 291"];
 
@@ -86,63 +88,63 @@ try {
   const hex = (h) => [1, 3, 5].map((k) => parseInt(h.slice(k, k + 2), 16));
   writeFileSync(path.join(work, "picture.ppm"), ppm(side, side, rgb));
   writeFileSync(path.join(work, "table.ppm"), ppm(palette.length, 1, palette.flatMap(([, h]) => hex(h))));
-  const remap = (threads) => {
-    const limit = threads ? ["-limit", "thread", String(threads)] : [];
-    const args = [...limit, path.join(work, "picture.ppm"), "-dither", "None", "-remap", path.join(work, "table.ppm"), path.join(work, "out.ppm")];
-    execFileSync(convert, args);
-    const times = [];
-    for (let k = 0; k < runs; k++) {
-      const t = performance.now();
-      execFileSync(convert, args);
-      times.push(performance.now() - t);
-    }
-    return median(times);
+  const remapArgs = (threads) => [...(threads ? ["-limit", "thread", String(threads)] : []), path.join(work, "picture.ppm"),
+    "-dither", "None", "-remap", path.join(work, "table.ppm"), path.join(work, "out.ppm")];
+  const timed = (run) => {
+    const t = performance.now();
+    run();
+    return performance.now() - t;
   };
-  const magickThreads = remap(0);
-  const magickOne = remap(1);
-  const magick = Math.min(magickThreads, magickOne);
-
-  // The native engine: each request as JSON, timed in-process after one untimed run.
-  const request = (fields) => ({ w: side, h: side, data: picture, palette, allow: palette.map((_, i) => i), contrast: 0, bright: 0, ...fields });
-  const native = rows.map(([, fields]) => {
-    const json = JSON.stringify(request(fields), (k, v) => (v instanceof Uint8ClampedArray ? Array.from(v) : v));
-    return JSON.parse(execFileSync(nativeTimer, [String(runs)], { input: json, maxBuffer: 1 << 26, encoding: "utf8" })).median;
-  });
+  const magickTimes = { threads: [], one: [] };
+  const remap = () => {
+    magickTimes.threads.push(timed(() => execFileSync(convert, remapArgs(0))));
+    magickTimes.one.push(timed(() => execFileSync(convert, remapArgs(1))));
+  };
+  execFileSync(convert, remapArgs(0));
 
   // The wasm engine in headless Chromium: the page's typed arrays, through the glue's convert.
   const browser = await launch();
-  let wasm;
+  const native = [], wasm = [];
   try {
     const page = await browser.newPage();
     await page.addScriptTag({ content: readFileSync(enginePath, "utf8") });
     await page.evaluate(() => engineReady);
-    wasm = await page.evaluate(
-      ({ rows, data, palette, side, runs }) => {
-        const pixels = Uint8ClampedArray.from(data);
-        const allow = palette.map((_, i) => i);
-        return rows.map(([, fields]) => {
-          const req = { w: side, h: side, data: pixels, palette, allow, contrast: 0, bright: 0, ...fields };
+    await page.evaluate(({ data, palette, side }) => {
+      window.bench = { pixels: Uint8ClampedArray.from(data), palette, allow: palette.map((_, i) => i), side };
+    }, { data: Array.from(picture), palette, side });
+    // Row by row, ImageMagick's remaps between the engines' runs, so that a change of load on the
+    // machine weighs on both sides of every ratio alike.
+    for (const [, fields] of rows) {
+      const request = { w: side, h: side, data: picture, palette, allow: palette.map((_, i) => i), contrast: 0, bright: 0, ...fields };
+      const json = JSON.stringify(request, (k, v) => (v instanceof Uint8ClampedArray ? Array.from(v) : v));
+      for (let k = 0; k < Math.ceil(runs / 3); k++) remap();
+      // The native engine: the request as JSON, timed in-process after one untimed run.
+      native.push(JSON.parse(execFileSync(nativeTimer, [String(runs)], { input: json, maxBuffer: 1 << 26, encoding: "utf8" })).median);
+      for (let k = 0; k < Math.ceil(runs / 3); k++) remap();
+      wasm.push(await page.evaluate(({ fields, runs }) => {
+        const { pixels, palette, allow, side } = window.bench;
+        const req = { w: side, h: side, data: pixels, palette, allow, contrast: 0, bright: 0, ...fields };
+        convert(req);
+        const times = [];
+        for (let k = 0; k < runs; k++) {
+          const t = performance.now();
           convert(req);
-          const times = [];
-          for (let k = 0; k < runs; k++) {
-            const t = performance.now();
-            convert(req);
-            times.push(performance.now() - t);
-          }
-          return times.sort((a, b) => a - b)[times.length >> 1];
-        });
-      },
-      { rows, data: Array.from(picture), palette, side, runs },
-    );
+          times.push(performance.now() - t);
+        }
+        return times.sort((a, b) => a - b)[times.length >> 1];
+      }, { fields, runs }));
+    }
   } finally {
     await browser.close();
   }
+  const magickThreads = median(magickTimes.threads), magickOne = median(magickTimes.one);
+  const magick = Math.min(magickThreads, magickOne);
 
   const ms = (v) => v.toFixed(1).padStart(8);
   const ratio = (v) => (v / magick).toFixed(3).padStart(8);
-  console.log(`ImageMagick ${path.basename(convert)} -dither None -remap, ${side} × ${side} onto MARD 291 (${palette.length} colours), medians of ${runs}:`);
-  console.log(`  default threads ${magickThreads.toFixed(1)} ms, one thread ${magickOne.toFixed(1)} ms`);
-  console.log(`${"row".padEnd(30)}${"native".padStart(8)}${"wasm".padStart(8)}${"native/IM".padStart(11)}${"wasm/IM".padStart(9)}  (ms, ratios to IM's best)`);
+  console.log(`ImageMagick ${path.basename(convert)} -dither None -remap, ${side} × ${side} onto MARD 291 (${palette.length} colours):`);
+  console.log(`  default threads ${magickThreads.toFixed(1)} ms, one thread ${magickOne.toFixed(1)} ms (medians of ${magickTimes.one.length})`);
+  console.log(`${"row".padEnd(30)}${"native".padStart(8)}${"wasm".padStart(8)}${"native/IM".padStart(11)}${"wasm/IM".padStart(9)}  (medians of ${runs} in ms, ratios to IM's best)`);
   rows.forEach(([name], k) => console.log(`${name.padEnd(30)}${ms(native[k])}${ms(wasm[k])}${ratio(native[k]).padStart(11)}${ratio(wasm[k]).padStart(9)}`));
 } finally {
   rmSync(work, { recursive: true, force: true });

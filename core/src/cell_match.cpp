@@ -21,7 +21,7 @@ constexpr double kDecodeStep = 0.25;  // lattice of the decoding estimate, in ch
 double approxCbrt(double x) { return cbrtEstimate(x); }
 
 CellMatcher::CellMatcher(const Run& run, const std::vector<int>& ids, bool photo)
-    : run_(run), search_(run.labs, run.rgb, ids, photo) {
+    : run_(run), search_(run.labs, run.rgb, ids, photo, static_cast<size_t>(run.n)) {
   for (int v = 0; v < 256; ++v) {
     adj_[v] = run.adj(v);
     linear_[v] = srgbDecode(adj_[v]);

@@ -6,17 +6,32 @@
 #include <limits>
 
 #include "cbrt_estimate.hpp"
+#include "detmath.hpp"
+#include "interval_distance.hpp"
 #include "oklab.hpp"
 
 namespace tovel {
 
 namespace {
 
-constexpr int kBuildAt = -2;  // a finer list is made at its block's second query
+// A list is made once its block was asked for as often as making it costs about as much as answering
+// those queries from the coarser list (or without one): then no picture pays more than twice the
+// least it could.
+constexpr int kFirstBuildAt = -10, kBuildAt = -4;
 
 }  // namespace
 
-BlockShape blockShape(const std::vector<double>& decode, const int lo[3], const int hi[3]) {
+Decoding::Decoding() {
+  for (int v = 0; v < 256; ++v) {
+    value[v] = srgbDecode(v);
+    const double t = (v / 255.0 + 0.055) / 1.055;
+    slope[v] = std::max(1 / (255 * 12.92), 2.4 / (1.055 * 255) * detPow(t, 1.4));
+    bend[v] = 2.4 * 1.4 / (1.055 * 255 * 1.055 * 255) * detPow(t, 0.4);
+  }
+}
+
+BlockShape blockShape(const Decoding& decoding, const int lo[3], const int hi[3]) {
+  const double* decode = decoding.value;
   BlockShape out;
   for (int c = 0; c < 8; ++c) {
     const double lin[3] = {decode[c & 1 ? hi[0] : lo[0]], decode[c & 2 ? hi[1] : lo[1]], decode[c & 4 ? hi[2] : lo[2]]};
@@ -36,14 +51,11 @@ BlockShape blockShape(const std::vector<double>& decode, const int lo[3], const 
     out.least[j] -= 1e-10;
     out.most[j] += 1e-10;
   }
-  // Slopes and curvatures of the decoding per channel unit, at most, over each side: the power curve's
-  // rise with v; the straight toe's slope is 1 / (255 * 12.92) and its curvature 0.
   double slope[3], bend[3];
   for (int k = 0; k < 3; ++k) {
     if (lo[k] / 255.0 <= 0.04045 && 0.04045 < hi[k] / 255.0) out.smooth = false;
-    double t = (hi[k] / 255.0 + 0.055) / 1.055;
-    slope[k] = std::max(1 / (255 * 12.92), 2.4 / (1.055 * 255) * std::pow(t, 1.4));
-    bend[k] = 2.4 * 1.4 / (1.055 * 255 * 1.055 * 255) * std::pow(t, 0.4);
+    slope[k] = decoding.slope[hi[k]];
+    bend[k] = decoding.bend[hi[k]];
   }
   for (int j = 0; j < 3; ++j) {
     const double u = applyRow(kLinearToLms[j], decode[lo[0]], decode[lo[1]], decode[lo[2]]);  // the least LMS
@@ -65,18 +77,6 @@ BlockShape blockShape(const std::vector<double>& decode, const int lo[3], const 
 
 namespace {
 
-// Distances from a value to the interval lo..hi: the farthest point's, squared and plain; the nearest's.
-double farthest2(double v, double lo, double hi) {
-  double x = v - lo, y = hi - v;
-  return x * x > y * y ? x * x : y * y;
-}
-double nearest2(double v, double lo, double hi) {
-  double g = v < lo ? lo - v : (v > hi ? v - hi : 0);
-  return g * g;
-}
-double farthest1(double v, double lo, double hi) { return std::max(std::abs(v - lo), std::abs(v - hi)); }
-double nearest1(double v, double lo, double hi) { return v < lo ? lo - v : (v > hi ? v - hi : 0); }
-
 // The least of |e - x| - |f - x| over x in lo..hi: at an end, or where the slope changes (at e or f).
 double leastGap(double e, double f, double lo, double hi) {
   auto gap = [&](double x) { return std::abs(e - x) - std::abs(f - x); };
@@ -96,11 +96,10 @@ ColourBlocks::ColourBlocks(std::vector<Candidate> candidates) : all_(std::move(c
     levels_[k].start.assign(side * side * side, -1);
     levels_[k].count.assign(side * side * side, 0);
   }
-  for (int v = 0; v < 256; ++v) decode_.push_back(srgbDecode(v));
 }
 
 void ColourBlocks::make(const Candidate* from, size_t n, const int lo[3], const int hi[3]) {
-  const BlockShape box = blockShape(decode_, lo, hi);
+  const BlockShape box = blockShape(decoding_, lo, hi);
   const double *least = box.least, *most = box.most;
   // The candidate nearest the block's centre (by an estimate of its Oklab: any candidate would do)
   // bounds the winner's distance everywhere in the block.
@@ -108,7 +107,7 @@ void ColourBlocks::make(const Candidate* from, size_t n, const int lo[3], const 
   const double centreCol[3] = {double(mid[0]), double(mid[1]), double(mid[2])};
   double root[3];
   for (int j = 0; j < 3; ++j)
-    root[j] = cbrtEstimate(applyRow(kLinearToLms[j], decode_[mid[0]], decode_[mid[1]], decode_[mid[2]]));
+    root[j] = cbrtEstimate(applyRow(kLinearToLms[j], decoding_.value[mid[0]], decoding_.value[mid[1]], decoding_.value[mid[2]]));
   const Lab centre{applyRow(kRootsToLab[0], root[0], root[1], root[2]), applyRow(kRootsToLab[1], root[0], root[1], root[2]),
                    applyRow(kRootsToLab[2], root[0], root[1], root[2])};
   const Candidate* f = from;
@@ -181,7 +180,7 @@ const Candidate* ColourBlocks::find(const double col[3], size_t& count) {
     const size_t at = blockOf(level);
     int32_t& start = level.start[at];
     if (start < 0) {
-      if (found && start > kBuildAt) {
+      if (start > (found ? kBuildAt : kFirstBuildAt)) {
         --start;
         break;
       }
@@ -203,7 +202,7 @@ const Candidate* ColourBlocks::find(const double col[3], size_t& count) {
     found = true;
   }
   count = n;
-  return pool_.data() + list;
+  return found ? pool_.data() + list : nullptr;
 }
 
 }  // namespace tovel

@@ -3,8 +3,9 @@
 // 0.0001 times the sum of |channel - col channel| of its rgb. The blocks nest (32, 16 and 8 channel
 // units a side); each block's list holds, in scan order, every candidate of its parent's list that can be
 // nearest to some colour of the block: the others are farther, everywhere in the block, than the
-// candidate nearest the block's centre, by a margin far above rounding. The coarsest list is made at a
-// block's first query, a finer one at its second (until then the coarser list answers).
+// candidate nearest the block's centre, by a margin far above rounding. A block's list is made at its
+// sixth query for the coarsest blocks, its fourth for the finer ones; until then the coarser list
+// answers, or none.
 #pragma once
 #include <array>
 #include <cmath>
@@ -36,8 +37,15 @@ inline double photoDistance(const Candidate& e, const Lab& c, const double col[3
   return d + photoTerm(e, col);
 }
 
-// What the bounds know of a block, the RGB box lo..hi of whole channel values, for every col in it
-// (decode: the sRGB decoding of each byte):
+// The sRGB decoding of each byte value v, and bounds of its slope and curvature per channel unit over
+// any values up to v: the power curve's rise with v; the straight toe's slope is 1 / (255 * 12.92)
+// and its curvature 0.
+struct Decoding {
+  Decoding();
+  double value[256], slope[256], bend[256];
+};
+
+// What the bounds know of a block, the RGB box lo..hi of whole channel values, for every col in it:
 // - root0..root1, bounds of the cube roots of its LMS, and least..most, an Oklab box holding lab(col).
 //   The decoding, the first matrix (every entry positive) and the cube root rise with each channel, so
 //   each root lies between its values at the lowest and highest corners (the decoding dips a little
@@ -56,7 +64,7 @@ struct BlockShape {
   double stray[3];
   bool smooth = true;
 };
-BlockShape blockShape(const std::vector<double>& decode, const int lo[3], const int hi[3]);
+BlockShape blockShape(const Decoding& decoding, const int lo[3], const int hi[3]);
 
 class ColourBlocks {
  public:
@@ -64,7 +72,7 @@ class ColourBlocks {
   explicit ColourBlocks(std::vector<Candidate> candidates);
 
   // The list of the finest block made so far that holds col, and its length; nullptr for a colour
-  // outside 0-255.
+  // outside 0-255 or before the coarsest block holding col has its list.
   const Candidate* find(const double col[3], size_t& count);
 
  private:
@@ -79,7 +87,7 @@ class ColourBlocks {
   std::vector<Candidate> all_;
   std::array<Level, 3> levels_;
   std::vector<Candidate> pool_;
-  std::vector<double> decode_;     // the sRGB decoding of each byte
+  Decoding decoding_;
 };
 
 }  // namespace tovel

@@ -7,6 +7,8 @@
 #include <limits>
 #include <memory>
 
+#include "interval_distance.hpp"
+
 namespace tovel {
 
 namespace {
@@ -16,7 +18,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 }  // namespace
 
 NearestSearch::NearestSearch(const std::vector<Lab>& labs, const std::vector<std::array<int, 3>>& rgb,
-                             const std::vector<int>& ids, bool photo)
+                             const std::vector<int>& ids, bool photo, size_t queries)
     : photo_(photo) {
   entries_.reserve(ids.size());
   for (size_t p = 0; p < ids.size(); ++p) {
@@ -39,7 +41,8 @@ NearestSearch::NearestSearch(const std::vector<Lab>& labs, const std::vector<std
     if (!seen) kept.push_back(e);
   }
   entries_.swap(kept);
-  if (photo_ && !entries_.empty()) {
+  // Below about 100 x 100 cells of a photo the L-sorted scan costs less than making the lists.
+  if (photo_ && !entries_.empty() && queries >= 10000) {
     std::vector<Candidate> inScanOrder = entries_;
     std::sort(inScanOrder.begin(), inScanOrder.end(), [](const Candidate& x, const Candidate& y) { return x.pos < y.pos; });
     blocks_ = std::make_unique<ColourBlocks>(std::move(inScanOrder));
@@ -71,25 +74,15 @@ constexpr double kL0 = -0.001, kL1 = 1.001, kA0 = -0.25, kA1 = 0.29, kB0 = -0.33
 constexpr int kBuildAfter = -2;  // a voxel's list is built at its second query
 constexpr double kSL = (kL1 - kL0) / kNL, kSA = (kA1 - kA0) / kNA, kSB = (kB1 - kB0) / kNB;
 
-// The voxel cell k of an axis: its index and bounds, or false when v +- eps is not inside one cell.
-bool axisCell(double v, double eps, double origin, double step, double inverse, int cells, int& k, double& lo,
-              double& hi) {
-  double u = (v - origin) * inverse;  // the bounds check below decides, whatever the rounding here
-  if (!(u >= 0) || u >= cells) return false;
-  k = static_cast<int>(u);
-  lo = origin + k * step;
-  hi = origin + (k + 1) * step;
-  return lo <= v - eps && v + eps <= hi;
-}
-
-double farthest2(double v, double lo, double hi) {
-  double x = v - lo, y = hi - v;
-  return x * x > y * y ? x * x : y * y;
-}
-
-double nearest2(double v, double lo, double hi) {
-  double g = v < lo ? lo - v : (v > hi ? v - hi : 0);
-  return g * g;
+// The voxel cell of an axis holding v +- eps well inside, or -1 (then the slab way). The margin, in
+// cell units, covers eps and far beyond the rounding of u, so that every point a cell takes lies in the
+// box its list is made for (origin + k step to origin + (k + 1) step).
+inline int axisCell(double v, double eps, double origin, double inverse, int cells) {
+  double u = (v - origin) * inverse;
+  if (!(u >= 0) || u >= cells) return -1;
+  int k = static_cast<int>(u);
+  double f = u - k, margin = eps * inverse * (1 + 1e-6) + 1e-9;
+  return f >= margin && f <= 1 - margin ? k : -1;
 }
 
 }  // namespace
@@ -101,9 +94,8 @@ void NearestSearch::boxCandidates(const double lo[3], const double hi[3], std::v
   double centreCol[3] = {0, 0, 0};
   Lab centre{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
   int near = slabNearest(centre, centreCol);
-  const Entry* f = nullptr;
-  for (const Entry& e : entries_)
-    if (e.id == near) f = &e;
+  const Entry* f = &entries_[0];
+  while (f->id != near) ++f;
   double reach = farthest2(f->L, lo[0], hi[0]) + farthest2(f->a, lo[1], hi[1]) + farthest2(f->b, lo[2], hi[2]);
   double bound = reach * (1 + 1e-9) + 1e-15;
   double span = std::sqrt(bound) * (1 + 1e-9) + 1e-12;
@@ -133,30 +125,25 @@ void NearestSearch::boxCandidates(const double lo[3], const double hi[3], std::v
 
 const NearestSearch::Member* NearestSearch::voxel(const Lab& c, double eps, size_t& count) {
   if (photo_) return nullptr;
-  int kl, ka, kb;
-  double l0, l1, a0, a1, b0, b1;
-  if (!axisCell(c.L, eps, kL0, kSL, kNL / (kL1 - kL0), kNL, kl, l0, l1) ||
-      !axisCell(c.a, eps, kA0, kSA, kNA / (kA1 - kA0), kNA, ka, a0, a1) ||
-      !axisCell(c.b, eps, kB0, kSB, kNB / (kB1 - kB0), kNB, kb, b0, b1))
-    return nullptr;
-  if (voxelStart_.empty()) {
-    voxelStart_.assign(kNL * kNA * kNB, -1);
-    voxelCount_.assign(kNL * kNA * kNB, 0);
-  }
-  int v = (kl * kNA + ka) * kNB + kb;
-  if (voxelStart_[v] < 0 && voxelStart_[v] > kBuildAfter) {  // a list pays only where queries repeat
-    --voxelStart_[v];
-    return nullptr;
-  }
-  if (voxelStart_[v] == kBuildAfter) {
+  const int kl = axisCell(c.L, eps, kL0, kNL / (kL1 - kL0), kNL), ka = axisCell(c.a, eps, kA0, kNA / (kA1 - kA0), kNA),
+            kb = axisCell(c.b, eps, kB0, kNB / (kB1 - kB0), kNB);
+  if ((kl | ka | kb) < 0) return nullptr;
+  if (voxels_.empty()) voxels_.assign(kNL * kNA * kNB, Voxel{-1, 0});
+  Voxel& v = voxels_[(kl * kNA + ka) * kNB + kb];
+  if (v.start < 0) {
+    if (v.start > kBuildAfter) {  // a list pays only where queries repeat
+      --v.start;
+      return nullptr;
+    }
     size_t first = members_.size();
-    const double lo[3] = {l0, a0, b0}, hi[3] = {l1, a1, b1};
+    const double lo[3] = {kL0 + kl * kSL, kA0 + ka * kSA, kB0 + kb * kSB};
+    const double hi[3] = {kL0 + (kl + 1) * kSL, kA0 + (ka + 1) * kSA, kB0 + (kb + 1) * kSB};
     boxCandidates(lo, hi, members_);
-    voxelStart_[v] = static_cast<int32_t>(first);
-    voxelCount_[v] = static_cast<int32_t>(members_.size() - first);
+    v.start = static_cast<int32_t>(first);
+    v.count = static_cast<int32_t>(members_.size() - first);
   }
-  count = static_cast<size_t>(voxelCount_[v]);
-  return members_.data() + voxelStart_[v];
+  count = static_cast<size_t>(v.count);
+  return members_.data() + v.start;
 }
 
 int NearestSearch::nearest(const Lab& c, const double col[3]) {

@@ -32,9 +32,10 @@ namespace tovel {
 
 class NearestSearch {
  public:
-  // labs and rgb per palette index; ids: the candidate palette indices in scan order.
+  // labs and rgb per palette index; ids: the candidate palette indices in scan order; queries: about
+  // how many colours will be asked for (the lists per block of RGB space pay only for many).
   NearestSearch(const std::vector<Lab>& labs, const std::vector<std::array<int, 3>>& rgb,
-                const std::vector<int>& ids, bool photo);
+                const std::vector<int>& ids, bool photo, size_t queries = 0);
 
   bool empty() const { return entries_.empty(); }
 
@@ -80,8 +81,11 @@ class NearestSearch {
 
   std::vector<Entry> entries_;  // by L, then scan order
   bool photo_;
-  std::vector<int32_t> voxelStart_;  // per voxel: -1 - (queries so far) until built, then offset into members_
-  std::vector<int32_t> voxelCount_;
+  struct Voxel {
+    int32_t start;  // -1 - (queries so far) until its list is made, then its offset into members_
+    int32_t count;
+  };
+  std::vector<Voxel> voxels_;
   std::vector<Member> members_;
   std::unique_ptr<ColourBlocks> blocks_;  // with the photo term
 };

@@ -378,7 +378,7 @@ TEST(Direct, SearchWithDiffusionAgreesWithThePlainScan) {
   // A photo-like picture (gradients, noise, dark and light corners, a few transparent cells) on the
   // longest table and on a random one with near-duplicates, as the plain look and the photo look.
   std::mt19937 rng(33);
-  const int w = 90, h = 70;
+  const int w = 120, h = 90;  // enough cells for the photo look's lists per block of RGB space
   std::vector<Rgba> picture;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {

@@ -157,6 +157,7 @@ TEST(Match, ColourBlockListsHoldEveryPossibleWinner) {
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> within(0, 8);
   const int origins[][3] = {{0, 0, 0}, {8, 8, 8}, {248, 248, 248}, {8, 120, 248}, {64, 32, 200}};
+  int checked = 0;
   for (int round = 0; round < 10; ++round) {
     Colours p = randomPalette(rng, 2 + rng() % 290);
     std::vector<int> ids = randomIds(rng, static_cast<int>(p.labs.size()));
@@ -179,7 +180,8 @@ TEST(Match, ColourBlockListsHoldEveryPossibleWinner) {
         }
         size_t count = 0;
         const Candidate* list = blocks.find(col, count);
-        ASSERT_NE(list, nullptr);
+        if (!list) continue;  // the first queries of a block come before its list
+        ++checked;
         int want = scanNearest(p.labs, p.rgb, ids, true, lab(col[0], col[1], col[2]), col);
         bool held = false;
         for (size_t k = 0; k < count; ++k) held = held || list[k].id == want;
@@ -188,13 +190,13 @@ TEST(Match, ColourBlockListsHoldEveryPossibleWinner) {
       }
     }
   }
+  EXPECT_GT(checked, 10 * 25 * 100);
 }
 
 TEST(Match, BlockShapeBoundsHold) {
   // Inside a block the cube roots of LMS stay within their box and within `stray` of the multilinear
   // interpolation between the corners, and lab within its Oklab box.
-  std::vector<double> decode;
-  for (int v = 0; v < 256; ++v) decode.push_back(srgbDecode(v));
+  const Decoding decoding;
   std::mt19937 rng(17);
   std::uniform_real_distribution<double> unit(0, 1);
   double closest = 1;  // the least share of `stray` left over, to see that the bound is not loose
@@ -205,7 +207,7 @@ TEST(Match, BlockShapeBoundsHold) {
       lo[c] = b < 3 ? 0 : b < 6 ? 256 - side : side * static_cast<int>(rng() % (256 / side));
       hi[c] = std::min(lo[c] + side, 255);
     }
-    const BlockShape box = blockShape(decode, lo, hi);
+    const BlockShape box = blockShape(decoding, lo, hi);
     for (int q = 0; q < 200; ++q) {
       double t[3], x[3], root[3];
       for (int c = 0; c < 3; ++c) x[c] = lo[c] + (t[c] = unit(rng)) * (hi[c] - lo[c]);

@@ -285,6 +285,7 @@ export function largeRequests(tables) {
   return [
     { name: 'large direct photo', req: { ...base, method: 'raw', w: 500, h: 500, data: photo } },
     { name: 'large direct fs cartoon', req: { ...base, method: 'strong', dither: 'fs', w: 500, h: 480, data: cartoon, remove: true } },
+    { name: 'large direct photo look fs', req: { ...base, method: 'photo', dither: 'fs', strength: 30, protect: true, w: 500, h: 500, data: photo, contrast: 20, bright: -10 } },
     { name: 'large fit photo', req: { ...base, method: 'photo', maxColors: 36, strength: 30, w: 500, h: 500, data: photo, profile: 'face' } },
     { name: 'large fit cap 291', req: { ...base, method: 'cartoon', maxColors: 291, w: 500, h: 480, data: cartoon, clean: true } },
     { name: 'large fit cartoon easy', req: { ...base, method: 'cartoon', difficulty: 'easy', maxColors: 12, protect: true, w: 500, h: 480, data: cartoon, coverage: cartoon } },
