@@ -3,7 +3,8 @@
 # with the dialog answered by the test-only setting, the web view's context menu offers the inspector
 # only in a development build, the page's storage must survive the restart, two interrupts in a row
 # must end the process with status 130, the real page's update button must take the native road with
-# no offline worker registered, and its export page must save a real PDF through the save dialog.
+# no offline worker registered, its export page must save a real PDF through the save dialog, and a
+# click into a stock field must let the typed count replace the stored one.
 # Every orderly quit (an interrupt, or closing the window) prints no GLib warning, and a crash of the
 # process leaves its line in the crash log and still ends the process by its signal.
 #   host_e2e.sh PATH/TO/tovel-test-host release|development
@@ -195,6 +196,34 @@ status=0; wait "$session_pid" || status=$?
 [ "$status" -eq 0 ] || fail "closing the window should quit with 0, got $status"
 host_pid=""
 quiet
+
+# Run 6: a real click on a stock field of the preparation page selects the stored count, so that the
+# typed number replaces it (the web view must not put the caret there on the click's release).
+start_host run6 "$work/field.json|$work/clicked.json|$work/report6.json" / "$(realpath "$(dirname "$0")")/stock_road.js"
+wait_for_file "$work/field.json"
+# The web view fills the main window (the largest of the application's windows) below its menu bar.
+read -r field_x field_y < <(python3 - "$work/field.json" <<'PY'
+import json, subprocess, sys
+f = json.load(open(sys.argv[1]))
+def geometry(window):
+  out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True, check=True).stdout
+  return {k: int(v) for k, v in (line.split("=") for line in out.split())}
+found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Tovel"], capture_output=True, text=True).stdout.split()
+g = max(map(geometry, found), key=lambda g: g["WIDTH"] * g["HEIGHT"])
+print(g["X"] + f["x"], g["Y"] + g["HEIGHT"] - f["viewHeight"] + f["y"])
+PY
+)
+xdotool mousemove "$field_x" "$field_y" click 1
+# The web view can deliver a key before a click sent just ahead of it.
+wait_for_file "$work/clicked.json"
+xdotool type --delay 40 7
+wait_for_file "$work/report6.json"
+quit_host
+check "$work" <<'PY'
+import json, os, sys
+r = json.load(open(os.path.join(sys.argv[1], "report6.json")))
+assert r.get("value") == "7" and r.get("stock") == {"H7": 7}, r
+PY
 
 # Crashes on purpose, once the page has loaded: the crash log under the state folder gets the line and
 # the stack, and the process ends by the signal itself (python sees it; the session bus would turn it
