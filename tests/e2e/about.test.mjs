@@ -173,6 +173,9 @@ test("in the desktop window the notices show in the dialog, since it opens no se
     await page.waitForSelector("#body pre");
     assert.equal(await page.textContent("#caption"), "开源许可与色卡来源");
     assert.equal(await page.textContent("#body pre"), notices);
+    // Long licence lines wrap inside the dialog instead of running out of sight.
+    const [shown, whole] = await page.$eval("#body pre", (pre) => [pre.clientWidth, pre.scrollWidth]);
+    assert.ok(whole <= shown, `${whole} px of text in ${shown} px`);
     await page.click("#close");
   }
   assert.equal(page.context().pages().length, 1);

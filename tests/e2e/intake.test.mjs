@@ -287,6 +287,48 @@ window.createImageBitmap = (...args) =>
   await page.context().close();
 });
 
+// Opens the work "first", holds the engine's answers and takes a second picture in, so that its first
+// grid is owed; answers the two pictures' store keys (the first work's and the owed one's).
+async function owedSecond(page) {
+  await choose(page, "first.png", onWhite());
+  await settled(page, (S) => S.name === "first");
+  await page.evaluate(() => (window.__hold = true));
+  await choose(page, "second.png", fullFrame());
+  await until(page, (S) => S.owed && S.src === "second");
+  await until(page, () => window.__store.filter(([verb]) => verb === "put").length === 2);
+  return page.evaluate(() => window.__store.filter(([verb]) => verb === "put").map(([, key]) => key));
+}
+
+const release = (page) =>
+  page.evaluate(() => {
+    window.__hold = false;
+    window.__release();
+  });
+
+test("another work opened while a new picture's first grid is owed takes over, and that picture is forgotten", async () => {
+  const cases = [
+    // [road, how it opens the other work, what the open work is then]
+    ["a home card", (page) => page.click("#logoHome").then(() => page.click('#works .card:has-text("first")')), "first"],
+    ["the works view", (page) => page.click("#logoHome").then(() => page.click("#allWorks")).then(() => page.click('#workList button.open:has-text("first")')), "first"],
+    ["the sample card", (page) => page.click("#logoHome").then(() => page.click('#works .card:has-text("草莓兔兔")')), "草莓兔兔"],
+    ["a blank board", (page) => page.click("#logoHome").then(() => page.click("#blankStart")).then(() => page.click("#blankGo")), "空白画板"],
+  ];
+  for (const [road, open, name] of cases) {
+    const page = await opened();
+    const [first, second] = await owedSecond(page);
+    await open(page);
+    await release(page);
+    await settled(page, (S, n) => S.name === n, name);
+    // The second picture never became a work: no record refers to it, and it is deleted.
+    await until(page, (S, key) => window.__store.some(([verb, k]) => verb === "delete" && k === key), second);
+    assert.deepEqual(await pictureKeys(page), [first], road);
+    const records = [JSON.parse(await stored(page, "tovel-working")), ...JSON.parse(await stored(page, "tovel-library"))];
+    assert.ok(records.some((r) => r && r.imageId === first), road);
+    assert.equal(await state(page, (S, key) => S.imageId === "" || S.imageId === key, first), true, road);
+    await page.context().close();
+  }
+});
+
 test("the crop dialog keeps five percent between opposite margins and converts the kept part", async () => {
   const page = await opened();
   await choose(page, "white.png", png(300, 200, () => [255, 255, 255, 255]));

@@ -3,7 +3,9 @@
 # with the dialog answered by the test-only setting, the web view's context menu offers the inspector
 # only in a development build, the page's storage must survive the restart, two interrupts in a row
 # must end the process with status 130, the real page's update button must take the native road with
-# no offline worker registered, and its export page must save a real PDF through the save dialog.
+# no offline worker registered, its export page must save a real PDF through the save dialog, and a
+# click into a stock field must let the typed count replace the stored one, and the home page's demo
+# must still show after another page was on screen.
 # Every orderly quit (an interrupt, or closing the window) prints no GLib warning, and a crash of the
 # process leaves its line in the crash log and still ends the process by its signal.
 #   host_e2e.sh PATH/TO/tovel-test-host release|development
@@ -58,6 +60,20 @@ wait_until() {
 wait_for_file() { wait_until "writing $1" test -s "$1"; }
 wait_for_line() { wait_until "printing $2" grep -q "$2" "$1"; }
 check() { python3 - "$@" || fail "check failed: $*"; }
+# The screen point of a point {x, y} of the page saved in a JSON file with the page's `viewHeight`: the
+# web view fills the main window (the largest of the application's windows) below its menu bar.
+screen_point() {
+  python3 - "$1" <<'PY'
+import json, subprocess, sys
+f = json.load(open(sys.argv[1]))
+def geometry(window):
+  out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True, check=True).stdout
+  return {k: int(v) for k, v in (line.split("=") for line in out.split())}
+found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Tovel"], capture_output=True, text=True).stdout.split()
+g = max(map(geometry, found), key=lambda g: g["WIDTH"] * g["HEIGHT"])
+print(g["X"] + f["x"], g["Y"] + g["HEIGHT"] - f["viewHeight"] + f["y"])
+PY
+}
 # GLib's criticals and warnings read "...-CRITICAL **: ..." or "** (name:pid): WARNING **: ...".
 quiet() { ! grep -E '(CRITICAL|WARNING) \*\*' "$work/$run_name.log" >&2 || fail "$run_name printed GLib warnings"; }
 # One interrupt must quit the host in order, with status 0 and not a word from GLib.
@@ -195,6 +211,46 @@ status=0; wait "$session_pid" || status=$?
 [ "$status" -eq 0 ] || fail "closing the window should quit with 0, got $status"
 host_pid=""
 quiet
+
+# Run 6: a real click on a stock field of the preparation page selects the stored count, so that the
+# typed number replaces it (the web view must not put the caret there on the click's release).
+start_host run6 "$work/field.json|$work/clicked.json|$work/report6.json" / "$(realpath "$(dirname "$0")")/stock_road.js"
+wait_for_file "$work/field.json"
+read -r field_x field_y < <(screen_point "$work/field.json")
+xdotool mousemove "$field_x" "$field_y" click 1
+# The web view can deliver a key before a click sent just ahead of it.
+wait_for_file "$work/clicked.json"
+xdotool type --delay 40 7
+wait_for_file "$work/report6.json"
+quit_host
+check "$work" <<'PY'
+import json, os, sys
+r = json.load(open(os.path.join(sys.argv[1], "report6.json")))
+assert r.get("value") == "7" and r.get("stock") == {"H7": 7}, r
+PY
+
+# Run 7: the home page's demo, drawn once, still shows after another page was on screen (a canvas can
+# show blank in the web view after its page was hidden until it is drawn into again).
+start_host run7 "$work/report7.json" / "$(realpath "$(dirname "$0")")/demo_road.js"
+wait_for_file "$work/report7.json"
+check "$work" <<'PY'
+import json, os, sys
+r = json.load(open(os.path.join(sys.argv[1], "report7.json")))
+assert "error" not in r, r["error"]
+PY
+read -r demo_x demo_y < <(screen_point "$work/report7.json")
+shown_like_drawn() {
+  local shown
+  shown=$(import -window root -crop "1x1+$demo_x+$demo_y" -depth 8 txt:- | grep -o '([0-9]*,[0-9]*,[0-9]*' | head -1 | tr -d '(')
+  python3 - "$work/report7.json" "$shown" <<'PY'
+import json, sys
+want = json.load(open(sys.argv[1]))["colour"]
+got = [int(v) for v in sys.argv[2].split(",")]
+sys.exit(0 if all(abs(a - b) <= 16 for a, b in zip(want, got)) else 1)
+PY
+}
+wait_until "the demo on screen as drawn" shown_like_drawn
+quit_host
 
 # Crashes on purpose, once the page has loaded: the crash log under the state folder gets the line and
 # the stack, and the process ends by the signal itself (python sees it; the session bus would turn it

@@ -90,6 +90,18 @@ function putBack(before, stored) {
   toast(unreadableText);
 }
 
+/**
+ * A grid went in. When it is another work's (a restore, the sample, a blank board took over), the owed
+ * picture start is over: no record will refer to its stored picture, which goes. The start's own first
+ * grid settles it.
+ */
+export function gridArrived() {
+  if (!owing) return;
+  if (owing.wid !== S.wid) forget(owing.stored);
+  else if (S.owed) return;
+  owing = null;
+}
+
 // Deletes a picture stored for a work that never came, once its storing is done.
 function forget(stored) {
   stored.then((id) => id && original(id, null)).catch(() => {});

@@ -10,6 +10,9 @@ import { engineStarted, sampleCells } from "./sample-work.js";
 const side = 728;
 const cell = 14;
 
+// The loaded picture and the sample's cells, once drawn.
+let drawn = null;
+
 /**
  * Loads the landing picture and, once it has loaded and the engine has started, draws it on the
  * picture canvas and a fresh conversion of the sample as beads on the other. Any failure leaves the
@@ -25,12 +28,22 @@ export function drawDemo() {
     } catch {
       return;
     }
-    const canvas = $("demoPicture");
-    canvas.width = side;
-    canvas.height = side;
-    canvas.getContext("2d").drawImage(picture, 0, 0, side, side);
-    // An empty cell gets the empty-peg sprite.
-    paintWhole($("demoBeads"), cells, 52, 52, spriteCache("beads", palettes[standard221], cell));
+    drawn = { picture, cells };
+    paintDemo();
   };
   picture.src = "demo.svg";
+}
+
+/**
+ * Paints the demo again from what was drawn (nothing before). The home page's display calls it: WebKit
+ * can show a canvas blank after its page was hidden, until something is drawn into it again.
+ */
+export function paintDemo() {
+  if (!drawn) return;
+  const canvas = $("demoPicture");
+  canvas.width = side;
+  canvas.height = side;
+  canvas.getContext("2d").drawImage(drawn.picture, 0, 0, side, side);
+  // An empty cell gets the empty-peg sprite.
+  paintWhole($("demoBeads"), drawn.cells, 52, 52, spriteCache("beads", palettes[standard221], cell));
 }

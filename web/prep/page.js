@@ -151,6 +151,16 @@ onWire(() => {
   ledger.addEventListener("focusin", (e) => {
     if (e.target.matches("input[data-code]")) e.target.select();
   });
+  // WebKit puts the caret where the mouse is released after a press that focused the field, undoing
+  // the selection, so that typing would add to the old count instead of replacing it.
+  let focusing = null;
+  ledger.addEventListener("mousedown", (e) => {
+    focusing = e.target.matches("input[data-code]") && e.target !== document.activeElement ? e.target : null;
+  });
+  ledger.addEventListener("mouseup", (e) => {
+    if (focusing && e.target === focusing) e.preventDefault();
+    focusing = null;
+  });
   ledger.addEventListener("click", (e) => {
     const near = e.target.closest("button.near");
     if (near) swap(Number(near.dataset.id));

@@ -10,7 +10,7 @@ import { initTray, renderHint, drawTray, updateInk, trayTitle } from "../tray/tr
 import { initPanel, drawRaw, labels, sizeCaptions, settings, useSettings, showSize, showFigures,
   adaptToSource } from "../adjust/panel.js";
 import { generate, scout, endConversion, overtake, dropMeans } from "../convert/generate.js";
-import { initIntake } from "../convert/intake.js";
+import { initIntake, gridArrived } from "../convert/intake.js";
 
 provide({ resetView, drawRaw, scout, labels, generate, endConversion, renderHint, stroking: () => stroke });
 
@@ -22,6 +22,8 @@ provideSettings({ settings, useSettings });
 on("grid", ({ fresh }) => fresh && choose("Pencil"));
 on("grid", ({ fresh, resized }) => (fresh || resized) && resetView());
 on("grid", ({ cause, resized }) => cause === "frame" && resized && drawRaw());
+// A picture start whose first grid is owed ends when another work's grid goes in.
+on("grid", gridArrived);
 
 // The refresh after every change.
 on("paint", paint);
