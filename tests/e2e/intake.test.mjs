@@ -484,6 +484,36 @@ test("the QR start reads a code picture, previews the grid and opens it on the p
   await page.context().close();
 });
 
+test("the start dialogs draw only what they hold, and a code picture is picked with the dialog's own button", async () => {
+  const page = await opened(390, 844);
+  const drawn = (id) => page.evaluate((id) => document.getElementById(id).getClientRects().length > 0, id);
+  // Lettering: no preview strip until there is a text, and none again once it is cleared.
+  await page.click("#letterStart");
+  assert.equal(await drawn("letterView"), false);
+  await page.fill("#letterText", "福");
+  assert.equal(await drawn("letterView"), true);
+  await page.fill("#letterText", " ");
+  assert.equal(await drawn("letterView"), false);
+  await page.keyboard.press("Escape");
+
+  // QR: the platform's file control (with its own words) is not drawn; the captioned button opens it,
+  // and the same unreadable picture chosen twice is refused twice.
+  await page.click("#qrStart");
+  assert.equal(await drawn("qrPicture"), false);
+  const blank = { name: "blank.png", mimeType: "image/png", buffer: png(60, 60, () => [255, 255, 255, 255]) };
+  for (let i = 0; i < 2; i++) {
+    const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click("text=识别已有二维码")]);
+    await chooser.setFiles(blank);
+    assert.equal(await (await toastText(page)).jsonValue(), "未能识别，请上传清晰、完整的二维码");
+    await page.evaluate(() => (document.getElementById("toast").hidden = true));
+  }
+  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click("text=识别已有二维码")]);
+  await chooser.setFiles({ name: "code.png", mimeType: "image/png", buffer: qrPicture("拼豆") });
+  await page.waitForFunction(() => document.getElementById("qrText").value === "拼豆");
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 test("a chosen picture comes back with its work after a restart", async () => {
   const page = await opened();
   await choose(page, "kept.png", onWhite());

@@ -29,6 +29,8 @@ function redraw() {
   g.fillStyle = $("letterColor").value;
   g.textBaseline = "middle";
   g.fillText(t, margin, height / 2);
+  // Without a text there is nothing to show: no empty strip of backdrop.
+  canvas.hidden = !t;
   $("letterGo").disabled = !t;
   $("letterHint").textContent = letterHint(t);
 }

@@ -43,7 +43,8 @@ export function openQr() {
   dialog(
     "二维码",
     '<textarea id="qrText" maxlength="900" placeholder="输入网址或文字" aria-label="二维码内容"></textarea>' +
-      '<label class="row">识别已有二维码<input id="qrPicture" type="file" accept="image/*"></label>' +
+      // The platform's own file control would show its own words: a button with the caption opens it.
+      '<button id="qrPick" class="soft" data-i="ScanQrCode">识别已有二维码</button><input id="qrPicture" type="file" accept="image/*" hidden>' +
       '<p class="small">使用当前色卡的深浅两色，四周保留 4 格静区。请在拼制前扫码检查。</p>' +
       '<canvas id="qrView" class="preview" width="0" height="0" aria-hidden="true"></canvas>' +
       '<p id="qrInfo" class="num"></p>' +
@@ -65,9 +66,12 @@ export function openQr() {
   };
   area.addEventListener("input", preview);
   const picture = $("qrPicture");
+  $("qrPick").addEventListener("click", () => picture.click());
   picture.addEventListener("change", async () => {
     const file = picture.files && picture.files[0];
     if (!file) return;
+    // Cleared, so that choosing the same picture again reads it again.
+    picture.value = "";
     const text = await readCode(file);
     if (text === null) {
       toast(unreadText);
