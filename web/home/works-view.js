@@ -1,7 +1,7 @@
 // The works view "全部作品": every stored work with its status, to open, rename or delete.
 import { $, S, dialog, close } from "../work/frame.js";
 import { refresh } from "../work/changes.js";
-import { discardImage, openWork, readKind, sampleAfresh, write } from "../work/works.js";
+import { discardImage, openWork, persistOwed, readKind, sampleAfresh, write } from "../work/works.js";
 import { library } from "../work/storage.js";
 import { nameOf } from "../work/sanitise.js";
 import { myWorks, part, renderHome, thumbnail } from "./cards.js";
@@ -77,6 +77,8 @@ function removeWork(record, isOpen) {
     sampleAfresh();
   } else {
     discardImage(record.imageId);
+    // The freed space may now take a change of the open work that did not fit before.
+    persistOwed();
   }
   renderHome();
   worksView();
