@@ -406,3 +406,26 @@ test("deleting an old work when storage is full saves the open work's change tha
   assert.equal(await inPage(page, (app) => app.S.name), "改过名字的作品".repeat(5));
   assert.deepEqual(page.errors, []);
 });
+
+test("renaming or deleting a work far down a long works view shows the list again where the user was", async () => {
+  const library = Array.from({ length: 30 }, (_, i) => work(`w${i}`, { name: `作品${i}`, time: 1000 + i }));
+  const page = await openStored(h, "", { record: null, stored: { "tovel-library": library }, width: 390, height: 844 });
+  await worksView(page);
+  const scrolled = () => page.locator("#modal").evaluate((m) => m.scrollTop);
+  const row = (name) => page.locator("#workList .workRow", { hasText: new RegExp(`^${name}`) });
+  await row("作品15").scrollIntoViewIfNeeded();
+  const at = await scrolled();
+  assert.ok(at > 500, "the list is scrolled well down");
+  page.on("dialog", (d) => d.accept());
+  await row("作品15").getByText("删除").click();
+  await page.waitForFunction(() => !Array.from(document.querySelectorAll("#workList .name")).some((e) => e.textContent === "作品15"));
+  assert.ok(Math.abs((await scrolled()) - at) < 2, "after a delete");
+  await row("作品16").scrollIntoViewIfNeeded();
+  const here = await scrolled();
+  await row("作品16").getByText("改名").click();
+  await page.fill("#rename", "作品16改");
+  await page.click("#renameOK");
+  await page.waitForFunction(() => Array.from(document.querySelectorAll("#workList .name")).some((e) => e.textContent === "作品16改"));
+  assert.ok(here > 500 && Math.abs((await scrolled()) - here) < 2, "after a rename");
+  assert.deepEqual(page.errors, []);
+});

@@ -10,12 +10,21 @@ import { stateOf } from "./status.js";
 
 /** Opens the works view in the shared dialog. */
 export function worksView() {
+  showWorks(0);
+}
+
+// The works view scrolled to `scrolled` pixels: after a rename or a delete the list comes back where the
+// user was in it.
+function showWorks(scrolled) {
   const works = myWorks();
   dialog("全部作品", '<p class="small">都存在这台设备上，点一下就接着做。</p><div id="workList" class="workList"></div>');
   const list = $("workList");
   if (!works.length) list.append(part("p", "small", "还没有作品，从一张图片开始吧。"));
   for (const record of works) list.append(workRow(record));
+  $("modal").scrollTop = scrolled;
 }
+
+const scrolledNow = () => $("modal").scrollTop;
 
 function workRow(record) {
   const status = stateOf(record);
@@ -43,6 +52,7 @@ const storedList = () => readKind(library, []);
 const isEntry = (e, id) => e !== null && typeof e === "object" && e.id === id;
 
 function renameForm(record, isOpen) {
+  const scrolled = scrolledNow();
   const before = isOpen ? S.name : nameOf(record.name);
   dialog(
     "改名",
@@ -62,13 +72,14 @@ function renameForm(record, isOpen) {
       write(library, storedList().map((e) => (isEntry(e, record.id) ? { ...e, name } : e)));
     }
     renderHome();
-    worksView();
+    showWorks(scrolled);
   });
 }
 
 function removeWork(record, isOpen) {
   if (!confirm(`删除「${nameOf(record.name)}」？删掉后找不回来。`)) return;
   if (!write(library, storedList().filter((e) => !isEntry(e, record.id)))) return;
+  const scrolled = scrolledNow();
   if (isOpen) {
     // The sample afresh, filing nothing; the old picture goes with the next save unless another work has it.
     S.dirty = false;
@@ -81,5 +92,5 @@ function removeWork(record, isOpen) {
     persistOwed();
   }
   renderHome();
-  worksView();
+  showWorks(scrolled);
 }
