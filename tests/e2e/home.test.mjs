@@ -4,7 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { harness } from "./harness.mjs";
 import { until } from "./grid.mjs";
-import { inPage, openStored, storedValue } from "./stored-work.mjs";
+import { fillStorage, firstPage, inPage, openStored, storedValue } from "./stored-work.mjs";
 import { watchWorkers } from "./workers.mjs";
 
 const h = harness();
@@ -380,5 +380,52 @@ test("a copy that does not fit keeps its dialog open; a delete that cannot be wr
   assert.deepEqual(await inPage(page, async (app) => [app.S.wid, app.S.name, app.S.imageId, !!(await app.original("p")), !!(await app.original("q"))]), [
     "me", "在做的", "p", true, true,
   ]);
+  assert.deepEqual(page.errors, []);
+});
+
+test("deleting an old work when storage is full saves the open work's change that did not fit, so it survives a restart", async () => {
+  const big = work("old", { name: "占地方的", w: 100, h: 100, cells: new Array(10000).fill(5) });
+  const page = await open({ record: work("me", { name: "在做的" }), library: [big] }, "#retouch");
+  await page.evaluate(fillStorage);
+  // A change that does not fit: the working copy keeps the name before it.
+  await inPage(page, (app) => {
+    app.S.name = "改过名字的作品".repeat(5);
+    app.persist();
+  });
+  assert.equal(await page.locator("#saved").textContent(), "空间不足，保存失败");
+  assert.equal((await storedValue(page, "tovel-working")).name, "在做的");
+
+  // As the notice asks, the user deletes an old work; the freed space takes the open work at once.
+  await inPage(page, (app) => app.go("home"));
+  page.on("dialog", (d) => d.accept());
+  await worksView(page);
+  await page.locator("#workList .workRow", { hasText: "占地方的" }).getByText("删除").click();
+  await until(page, () => document.getElementById("saved").textContent === "已自动保存在本机");
+  await page.reload();
+  await firstPage(page);
+  assert.equal(await inPage(page, (app) => app.S.name), "改过名字的作品".repeat(5));
+  assert.deepEqual(page.errors, []);
+});
+
+test("renaming or deleting a work far down a long works view shows the list again where the user was", async () => {
+  const library = Array.from({ length: 30 }, (_, i) => work(`w${i}`, { name: `作品${i}`, time: 1000 + i }));
+  const page = await openStored(h, "", { record: null, stored: { "tovel-library": library }, width: 390, height: 844 });
+  await worksView(page);
+  const scrolled = () => page.locator("#modal").evaluate((m) => m.scrollTop);
+  const row = (name) => page.locator("#workList .workRow", { hasText: new RegExp(`^${name}`) });
+  await row("作品15").scrollIntoViewIfNeeded();
+  const at = await scrolled();
+  assert.ok(at > 500, "the list is scrolled well down");
+  page.on("dialog", (d) => d.accept());
+  await row("作品15").getByText("删除").click();
+  await page.waitForFunction(() => !Array.from(document.querySelectorAll("#workList .name")).some((e) => e.textContent === "作品15"));
+  assert.ok(Math.abs((await scrolled()) - at) < 2, "after a delete");
+  await row("作品16").scrollIntoViewIfNeeded();
+  const here = await scrolled();
+  await row("作品16").getByText("改名").click();
+  await page.fill("#rename", "作品16改");
+  await page.click("#renameOK");
+  await page.waitForFunction(() => Array.from(document.querySelectorAll("#workList .name")).some((e) => e.textContent === "作品16改"));
+  assert.ok(here > 500 && Math.abs((await scrolled()) - here) < 2, "after a rename");
   assert.deepEqual(page.errors, []);
 });

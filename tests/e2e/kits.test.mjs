@@ -178,3 +178,21 @@ test("a kit whose colours carry further elements takes a conversion and gives up
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+test("a kit with a long name fits the palette chooser's row without squeezing its label, wide and narrow", async () => {
+  const key = "自定 一二三四五六七八九十一二三四五六七八九十一二三四";
+  const kit = { id: "k", stage: "adjust", w: 2, h: 1, brand: key, craft: 0, cells: [0, 0], edited: true, name: "长名字套装" };
+  for (const [width, height] of [[1280, 800], [1100, 800], [390, 844]]) {
+    const page = await openStored(h, "#adjust", { record: kit, stored: { "tovel-kits": { [key]: [["A1", "#FF0000"]] } }, width, height });
+    if (!(await page.evaluate(() => document.getElementById("more").open))) await page.click("#more summary");
+    const boxes = await page.evaluate(() => {
+      const at = (selector) => document.querySelector(selector).getBoundingClientRect();
+      const panel = document.querySelector("#palette").closest(".row").getBoundingClientRect();
+      return { label: at("label[for=palette]").height, craftLabel: at("label[for=craft]").height, select: at("#palette").right, row: panel.right };
+    });
+    assert.equal(boxes.label, boxes.craftLabel, `${width}: the label stays on one line`);
+    assert.ok(boxes.select <= boxes.row + 0.5, `${width}: the chooser stays inside its row`);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  }
+});

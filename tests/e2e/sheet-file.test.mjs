@@ -252,3 +252,22 @@ test("an Android client offers no sheet file in the project dialog", async () =>
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+test("a sheet file dropped while a dialog of the open work is up closes it, so nothing in it acts on the new work", async () => {
+  const page = await open("#home", { "tovel-library": [progressWork({ id: "old", name: "旧的" })] });
+  await page.click("#allWorks");
+  await page.waitForSelector("#workList");
+  const id = (await work(page)).id;
+  await page.evaluate((text) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([text], "into-dialog.json", { type: "application/json" }));
+    const modal = document.getElementById("modal");
+    modal.dispatchEvent(new DragEvent("dragenter", { dataTransfer: dt, bubbles: true, cancelable: true }));
+    document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, JSON.stringify(sheet({ name: "拖进对话框的" })));
+  await replaced(page, id);
+  assert.deepEqual([(await work(page)).name, (await work(page)).page], ["拖进对话框的", "make"]);
+  assert.equal(await page.locator("#modal").evaluate((m) => m.open), false);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});

@@ -1,7 +1,7 @@
 // The works view "全部作品": every stored work with its status, to open, rename or delete.
 import { $, S, dialog, close } from "../work/frame.js";
 import { refresh } from "../work/changes.js";
-import { discardImage, openWork, readKind, sampleAfresh, write } from "../work/works.js";
+import { discardImage, openWork, persistOwed, readKind, sampleAfresh, write } from "../work/works.js";
 import { library } from "../work/storage.js";
 import { nameOf } from "../work/sanitise.js";
 import { myWorks, part, renderHome, thumbnail } from "./cards.js";
@@ -10,12 +10,21 @@ import { stateOf } from "./status.js";
 
 /** Opens the works view in the shared dialog. */
 export function worksView() {
+  showWorks(0);
+}
+
+// The works view scrolled to `scrolled` pixels: after a rename or a delete the list comes back where the
+// user was in it.
+function showWorks(scrolled) {
   const works = myWorks();
   dialog("全部作品", '<p class="small">都存在这台设备上，点一下就接着做。</p><div id="workList" class="workList"></div>');
   const list = $("workList");
   if (!works.length) list.append(part("p", "small", "还没有作品，从一张图片开始吧。"));
   for (const record of works) list.append(workRow(record));
+  $("modal").scrollTop = scrolled;
 }
+
+const scrolledNow = () => $("modal").scrollTop;
 
 function workRow(record) {
   const status = stateOf(record);
@@ -43,6 +52,7 @@ const storedList = () => readKind(library, []);
 const isEntry = (e, id) => e !== null && typeof e === "object" && e.id === id;
 
 function renameForm(record, isOpen) {
+  const scrolled = scrolledNow();
   const before = isOpen ? S.name : nameOf(record.name);
   dialog(
     "改名",
@@ -62,13 +72,14 @@ function renameForm(record, isOpen) {
       write(library, storedList().map((e) => (isEntry(e, record.id) ? { ...e, name } : e)));
     }
     renderHome();
-    worksView();
+    showWorks(scrolled);
   });
 }
 
 function removeWork(record, isOpen) {
   if (!confirm(`删除「${nameOf(record.name)}」？删掉后找不回来。`)) return;
   if (!write(library, storedList().filter((e) => !isEntry(e, record.id)))) return;
+  const scrolled = scrolledNow();
   if (isOpen) {
     // The sample afresh, filing nothing; the old picture goes with the next save unless another work has it.
     S.dirty = false;
@@ -77,7 +88,9 @@ function removeWork(record, isOpen) {
     sampleAfresh();
   } else {
     discardImage(record.imageId);
+    // The freed space may now take a change of the open work that did not fit before.
+    persistOwed();
   }
   renderHome();
-  worksView();
+  showWorks(scrolled);
 }

@@ -47,7 +47,11 @@ export async function sheetFile(file) {
     tables: palettes(),
     kits: kitStore,
     makeId: newId,
-    open: (work) => openWork(work, stateOf(work).to),
+    // Like a picture brought in, a file that reads as a work closes a dialog of the work before.
+    open: (work) => {
+      close();
+      openWork(work, stateOf(work).to);
+    },
     refuse: toast,
   });
   // A kit kept from a file that did not open (refused, or the open work kept) still joins the palette

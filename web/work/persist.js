@@ -11,6 +11,8 @@ export const journalKey = "tovel-working";
 
 // Numbers each persist, so that only the latest one sets the final status of a journal write.
 let revision = 0;
+// The latest persist could not write the working copy: it holds an older state of the open work.
+let behind = false;
 
 /** True on any Android user agent: the web view there may defer local-storage writes past the process's end. */
 export function journalled() {
@@ -66,6 +68,7 @@ export function persist() {
   const record = snapshot();
   const mine = ++revision;
   const saved = write(active, record);
+  behind = !saved;
   if (saved) savedText("已自动保存在本机");
   const replaced = before !== record.imageId;
   if (!journalled()) {
@@ -83,6 +86,11 @@ export function persist() {
       if (mine === revision) savedText(saved ? "已保存 · 请正常退出" : "空间不足，保存失败");
     },
   );
+}
+
+/** Saves the open work again when its latest save did not fit (after space was freed). */
+export function persistOwed() {
+  if (behind) persist();
 }
 
 provide({ persist });

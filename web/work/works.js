@@ -7,7 +7,7 @@
 //   library.js   shelve, openWork, openSample, sampleAfresh, the start-up choice
 //   changes.js   touched
 export { read, readKind, write, savedText, original } from "./storage.js";
-export { snapshot, valid, pristine, discardImage, persist, libraryEntries } from "./persist.js";
+export { snapshot, valid, pristine, discardImage, persist, persistOwed, libraryEntries } from "./persist.js";
 export { restore } from "./restore.js";
 export { shelve, openWork, openSample, sampleAfresh } from "./library.js";
 export { touched } from "./changes.js";
