@@ -4,8 +4,9 @@
 # only in a development build, the page's storage must survive the restart, two interrupts in a row
 # must end the process with status 130, the real page's update button must take the native road with
 # no offline worker registered, its export page must save a real PDF through the save dialog, and a
-# click into a stock field must let the typed count replace the stored one, and the home page's demo
-# must still show after another page was on screen.
+# click into a stock field must let the typed count replace the stored one, the home page's demo
+# must still show after another page was on screen, and the menu bar's Undo and Redo must act on the
+# board.
 # Every orderly quit (an interrupt, or closing the window) prints no GLib warning, and a crash of the
 # process leaves its line in the crash log and still ends the process by its signal.
 #   host_e2e.sh PATH/TO/tovel-test-host release|development
@@ -251,6 +252,23 @@ PY
 }
 wait_until "the demo on screen as drawn" shown_like_drawn
 quit_host
+
+# Run 8: the menu bar's Edit > Undo and Edit > Redo take back and bring back an edit of the board, as
+# Ctrl+Z and Ctrl+Shift+Z do. The menu is driven by its keys (F10 opens the bar; Edit is the third
+# menu), a pause between keys to let each menu open; keys go to the window under the pointer.
+start_host run8 "$work/ready.json|$work/undone.json|$work/report8.json" / "$(realpath "$(dirname "$0")")/menu_road.js"
+wait_for_file "$work/ready.json"
+xdotool mousemove 800 500 key --delay 300 F10 Right Right Return
+wait_for_file "$work/undone.json"
+xdotool mousemove 800 500 key --delay 300 F10 Right Right Down Return
+wait_for_file "$work/report8.json"
+quit_host
+check "$work" <<'PY'
+import json, os, sys
+r = json.load(open(os.path.join(sys.argv[1], "report8.json")))
+assert "error" not in r, r["error"]
+assert r["mirrored"] == [-1, -1, -1, 189] and r["undone"] == [189, -1, -1, -1] and r["redone"] == [-1, -1, -1, 189], r
+PY
 
 # Crashes on purpose, once the page has loaded: the crash log under the state folder gets the line and
 # the stack, and the process ends by the signal itself (python sees it; the session bus would turn it
