@@ -5,8 +5,8 @@
 # must end the process with status 130, the real page's update button must take the native road with
 # no offline worker registered, its export page must save a real PDF through the save dialog, and a
 # click into a stock field must let the typed count replace the stored one, the home page's demo
-# must still show after another page was on screen, and the menu bar's Undo and Redo must act on the
-# board.
+# must still show after another page was on screen, the menu bar's Undo and Redo must act on the
+# board, and a dialog opened by a click must not ring its close button.
 # Every orderly quit (an interrupt, or closing the window) prints no GLib warning, and a crash of the
 # process leaves its line in the crash log and still ends the process by its signal.
 #   host_e2e.sh PATH/TO/tovel-test-host release|development
@@ -268,6 +268,23 @@ import json, os, sys
 r = json.load(open(os.path.join(sys.argv[1], "report8.json")))
 assert "error" not in r, r["error"]
 assert r["mirrored"] == [-1, -1, -1, 189] and r["undone"] == [189, -1, -1, -1] and r["redone"] == [-1, -1, -1, 189], r
+PY
+
+# Run 9: a dialog opened by a click focuses its close button without the keyboard's focus ring; one
+# opened by Enter shows the ring.
+start_host run9 "$work/start.json|$work/closed.json|$work/report9.json" / "$(realpath "$(dirname "$0")")/focus_road.js"
+wait_for_file "$work/start.json"
+read -r start_x start_y < <(screen_point "$work/start.json")
+xdotool mousemove "$start_x" "$start_y" click 1
+wait_for_file "$work/closed.json"
+xdotool key Return
+wait_for_file "$work/report9.json"
+quit_host
+check "$work" <<'PY'
+import json, os, sys
+r = json.load(open(os.path.join(sys.argv[1], "report9.json")))
+assert "error" not in r, r["error"]
+assert r["clicked"] == {"focused": "close", "ring": False} and r["typed"] == {"focused": "close", "ring": True}, r
 PY
 
 # Crashes on purpose, once the page has loaded: the crash log under the state folder gets the line and
