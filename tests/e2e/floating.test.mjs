@@ -190,3 +190,20 @@ test("the calibration slider stands in line with its caption over 60 % of the ro
   assert.ok(Math.abs(slider.y + slider.height / 2 - (row.y + row.height / 2)) < 1, "centred in its row");
   await page.context().close();
 });
+
+test("at the desktop window's smallest size the viewer's controls keep their width; only the tip line gives way", async () => {
+  const widths = async (page) =>
+    page.evaluate(() =>
+      Object.fromEntries(
+        [...document.querySelectorAll("#viewer > :not(#tip)")].map((el) => [el.id || el.className, el.getBoundingClientRect().width]),
+      ),
+    );
+  // The window's least 780 × 620 less its menu bar.
+  const roomy = await at(1280, 800, "adjust");
+  const tight = await at(780, 596, "adjust");
+  for (const page of [roomy, tight]) assert.ok((await page.textContent("#tip")).length > 0, "the adjust page's tip shows");
+  assert.deepEqual(await widths(tight), await widths(roomy));
+  const tip = await box(tight, "#tip");
+  assert.ok(tip.right <= (await box(tight, "#stage")).right, "the tip stays inside the board region");
+  for (const page of [roomy, tight]) await page.context().close();
+});

@@ -4,15 +4,18 @@
 # only in a development build, the page's storage must survive the restart, two interrupts in a row
 # must end the process with status 130, the real page's update button must take the native road with
 # no offline worker registered, its export page must save a real PDF through the save dialog, and a
-# click into a stock field must let the typed count replace the stored one, and the home page's demo
-# must still show after another page was on screen.
+# click into a stock field must let the typed count replace the stored one, the home page's demo
+# must still show after another page was on screen, the menu bar's Undo and Redo must act on the
+# board, a dialog opened by a click must not ring its close button, and a picture dragged onto the
+# window from another application must start a new work.
 # Every orderly quit (an interrupt, or closing the window) prints no GLib warning, and a crash of the
 # process leaves its line in the crash log and still ends the process by its signal.
-#   host_e2e.sh PATH/TO/tovel-test-host release|development
+#   host_e2e.sh PATH/TO/tovel-test-host release|development PATH/TO/tovel-test-drag-source
 set -euo pipefail
 [ -n "${TOVEL_PRIVATE_X:-}" ] || exec bash "$(dirname "$0")/../../scripts/private_x.sh" bash "$0" "$@"
 host=$(realpath "$1")
 build_kind=${2:-development}
+drag_source=$(realpath "$3")
 command -v xdotool >/dev/null || { echo "FAIL: no xdotool (scripts/install.sh installs it)" >&2; exit 1; }
 work=$(mktemp -d /tmp/tovel-host-e2e.XXXXXX)
 host_pid=""
@@ -251,6 +254,64 @@ PY
 }
 wait_until "the demo on screen as drawn" shown_like_drawn
 quit_host
+
+# Run 8: the menu bar's Edit > Undo and Edit > Redo take back and bring back an edit of the board, as
+# Ctrl+Z and Ctrl+Shift+Z do. The menu is driven by its keys (F10 opens the bar; Edit is the third
+# menu), a pause between keys to let each menu open; keys go to the window under the pointer.
+start_host run8 "$work/ready.json|$work/undone.json|$work/report8.json" / "$(realpath "$(dirname "$0")")/menu_road.js"
+wait_for_file "$work/ready.json"
+xdotool mousemove 800 500 key --delay 300 F10 Right Right Return
+wait_for_file "$work/undone.json"
+xdotool mousemove 800 500 key --delay 300 F10 Right Right Down Return
+wait_for_file "$work/report8.json"
+quit_host
+check "$work" <<'PY'
+import json, os, sys
+r = json.load(open(os.path.join(sys.argv[1], "report8.json")))
+assert "error" not in r, r["error"]
+assert r["mirrored"] == [-1, -1, -1, 189] and r["undone"] == [189, -1, -1, -1] and r["redone"] == [-1, -1, -1, 189], r
+PY
+
+# Run 9: a dialog opened by a click focuses its close button without the keyboard's focus ring; one
+# opened by Enter shows the ring.
+start_host run9 "$work/start.json|$work/closed.json|$work/report9.json" / "$(realpath "$(dirname "$0")")/focus_road.js"
+wait_for_file "$work/start.json"
+read -r start_x start_y < <(screen_point "$work/start.json")
+xdotool mousemove "$start_x" "$start_y" click 1
+wait_for_file "$work/closed.json"
+xdotool key Return
+wait_for_file "$work/report9.json"
+quit_host
+check "$work" <<'PY'
+import json, os, sys
+r = json.load(open(os.path.join(sys.argv[1], "report9.json")))
+assert "error" not in r, r["error"]
+assert r["clicked"] == {"focused": "close", "ring": False} and r["typed"] == {"focused": "close", "ring": True}, r
+PY
+
+# Run 10: a picture dragged from another application's window (at the screen's top left, where the
+# main window, centred, leaves room) and dropped on the main window shows the drop overlay on the way
+# and starts a new work of that picture.
+convert -size 60x40 gradient:red-blue "$work/drop-test.png"
+start_host run10 "$work/report10.json" / "$(realpath "$(dirname "$0")")/drop_road.js"
+wait_for_line "$work/run10.log" '^first-paint '
+"$drag_source" "$work/drop-test.png" >"$work/drag-source.log" 2>&1 &
+drag_pid=$!
+xdotool search --sync --onlyvisible --name tovel-drag-source >/dev/null
+xdotool mousemove 50 30 mousedown 1
+# A drag starts after a few small moves, and the window under it follows each move.
+for step in $(seq 1 20); do xdotool mousemove $((50 + step * 30)) $((30 + step * 22)); sleep 0.05; done
+xdotool mouseup 1
+wait_for_file "$work/report10.json"
+kill "$drag_pid" 2>/dev/null || true
+wait "$drag_pid" 2>/dev/null || true
+quit_host
+check "$work" <<'PY'
+import json, os, sys
+r = json.load(open(os.path.join(sys.argv[1], "report10.json")))
+assert "error" not in r, r["error"]
+assert r == {"overlay": True, "size": [52, 35], "overlayAfter": False}, r
+PY
 
 # Crashes on purpose, once the page has loaded: the crash log under the state folder gets the line and
 # the stack, and the process ends by the signal itself (python sees it; the session bus would turn it

@@ -86,8 +86,20 @@ export function dialog(title, body) {
   if (!modal.open) {
     hideToast();
     modal.showModal();
+    plainFocus();
   }
   modal.scrollTop = 0;
+}
+
+// Whether the latest press came from the keys. Opening the dialog focuses its close button, and some
+// engines ring that focus even when a pointer opened the dialog.
+let byKeys = false;
+
+function plainFocus() {
+  const button = $("close");
+  if (byKeys || document.activeElement !== button || !button.matches(":focus-visible")) return;
+  button.blur();
+  button.focus({ focusVisible: false });
 }
 
 /** Closes the shared dialog. */
@@ -130,6 +142,8 @@ export function onNarrow(fn) {
 
 /** The helpers' page-wide handlers: every slider's fill, and the shared dialog's closing and Enter. */
 export function wireHelpers() {
+  document.addEventListener("keydown", () => (byKeys = true), true);
+  document.addEventListener("pointerdown", () => (byKeys = false), true);
   document.addEventListener("input", (e) => {
     if (e.target instanceof HTMLInputElement && e.target.type === "range") level(e.target);
   });

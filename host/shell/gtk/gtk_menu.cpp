@@ -13,6 +13,33 @@ void edit(WindowEntry* window, const char* command) {
   if (window) webkit_web_view_execute_editing_command(window->view.get(), command);
 }
 
+// Undo and Redo act on the text being typed when a field holds the focus; elsewhere the page keeps its
+// own history behind Ctrl+Z and Ctrl+Shift+Z, so the menu hands the page those keys. The script answers
+// true when the focus is in a text field, and the view's own editing command then runs.
+constexpr const char* kHistoryKeyScript = R"JS(((redo) => {
+  const f = document.activeElement;
+  const typing = !!f && (f.isContentEditable || f.tagName === "TEXTAREA" ||
+    (f.tagName === "INPUT" && !["range", "checkbox", "radio", "button", "submit", "reset", "color", "file"].includes(f.type)));
+  if (!typing) (f || document.body).dispatchEvent(new KeyboardEvent("keydown",
+    { key: redo ? "Z" : "z", code: "KeyZ", ctrlKey: true, shiftKey: redo, bubbles: true, cancelable: true }));
+  return typing;
+}))JS";
+
+void history(WindowEntry* window, bool redo) {
+  if (!window) return;
+  const std::string script = std::string(kHistoryKeyScript) + (redo ? "(true)" : "(false)");
+  webkit_web_view_evaluate_javascript(
+      window->view.get(), script.c_str(), -1, nullptr, nullptr, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer redoing) {
+        const auto value = adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr));
+        if (value && jsc_value_to_boolean(value.get())) {
+          webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(view),
+                                                  redoing ? WEBKIT_EDITING_COMMAND_REDO : WEBKIT_EDITING_COMMAND_UNDO);
+        }
+      },
+      redo ? GINT_TO_POINTER(1) : nullptr);
+}
+
 const MenuAction kActions[] = {
     {"about",
      [](GtkShell&, WindowEntry* window) {
@@ -20,8 +47,8 @@ const MenuAction kActions[] = {
      }},
     {"quit", [](GtkShell& shell, WindowEntry*) { shell.quit(); }},
     {"close", [](GtkShell&, WindowEntry* window) { if (window) gtk_window_close(window->window); }},
-    {"undo", [](GtkShell&, WindowEntry* window) { edit(window, WEBKIT_EDITING_COMMAND_UNDO); }},
-    {"redo", [](GtkShell&, WindowEntry* window) { edit(window, WEBKIT_EDITING_COMMAND_REDO); }},
+    {"undo", [](GtkShell&, WindowEntry* window) { history(window, false); }},
+    {"redo", [](GtkShell&, WindowEntry* window) { history(window, true); }},
     {"cut", [](GtkShell&, WindowEntry* window) { edit(window, WEBKIT_EDITING_COMMAND_CUT); }},
     {"copy", [](GtkShell&, WindowEntry* window) { edit(window, WEBKIT_EDITING_COMMAND_COPY); }},
     {"paste", [](GtkShell&, WindowEntry* window) { edit(window, WEBKIT_EDITING_COMMAND_PASTE); }},

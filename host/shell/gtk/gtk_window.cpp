@@ -7,6 +7,7 @@
 
 #include "shell/gtk/gtk48_dialogs.hpp"
 #include "shell/gtk/gtk_shell.hpp"
+#include "shell/gtk/webkit_file_drops.hpp"
 #include "shell/gtk/x11_centring.hpp"
 
 namespace tovel::shell::gtk {
@@ -209,6 +210,7 @@ std::unique_ptr<WindowEntry> createWindow(GtkShell& shell, GtkApplication* app, 
   if (settings.minWidth > 0 || settings.minHeight > 0) gtk_widget_set_size_request(window, settings.minWidth, settings.minHeight);
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
   gtk_window_set_child(entry->window, GTK_WIDGET(view));
+  webkit_file_drops::forward(entry->window, view);
   g_signal_connect(window, "destroy", G_CALLBACK(onWindowDestroyed), entry.get());
   x11_centring::centreWhenMapped(entry->window);
 
