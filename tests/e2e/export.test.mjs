@@ -200,6 +200,22 @@ test("a 500 × 500 work is split into six volumes; volume 2 holds pages 20 to 38
   assert.deepEqual(page.errors, []);
 });
 
+test("the volume choice has room for its longest entry, wide, in the smaller panel and narrow", async () => {
+  for (const [width, height] of [[1280, 800], [1100, 800], [390, 844]]) {
+    const page = await exportPage({ w: 500, h: 500, pick: "(x + y) % 7", width, height });
+    const fit = await page.evaluate(() => {
+      const select = document.getElementById("volume");
+      const css = getComputedStyle(select);
+      const measure = document.createElement("canvas").getContext("2d");
+      measure.font = `${css.fontWeight} ${css.fontSize} ${css.fontFamily}`;
+      const room = select.clientWidth - parseFloat(css.paddingLeft) - parseFloat(css.paddingRight);
+      return { room, widest: Math.max(...Array.from(select.options, (o) => measure.measureText(o.textContent).width)) };
+    });
+    assert.ok(fit.widest <= fit.room, `${width} px: an entry of ${fit.widest} px in ${fit.room} px`);
+    await page.context().close();
+  }
+});
+
 test("saving through a native bridge hands over the same bytes as the download", async () => {
   const plain = await exportPage({ w: 30, h: 20 });
   await plain.click("[data-use=png]");
