@@ -200,6 +200,22 @@ test("a 500 × 500 work is split into six volumes; volume 2 holds pages 20 to 38
   assert.deepEqual(page.errors, []);
 });
 
+test("the volume choice has room for its longest entry, wide, in the smaller panel and narrow", async () => {
+  for (const [width, height] of [[1280, 800], [1100, 800], [390, 844]]) {
+    const page = await exportPage({ w: 500, h: 500, pick: "(x + y) % 7", width, height });
+    const fit = await page.evaluate(() => {
+      const select = document.getElementById("volume");
+      const css = getComputedStyle(select);
+      const measure = document.createElement("canvas").getContext("2d");
+      measure.font = `${css.fontWeight} ${css.fontSize} ${css.fontFamily}`;
+      const room = select.clientWidth - parseFloat(css.paddingLeft) - parseFloat(css.paddingRight);
+      return { room, widest: Math.max(...Array.from(select.options, (o) => measure.measureText(o.textContent).width)) };
+    });
+    assert.ok(fit.widest <= fit.room, `${width} px: an entry of ${fit.widest} px in ${fit.room} px`);
+    await page.context().close();
+  }
+});
+
 test("saving through a native bridge hands over the same bytes as the download", async () => {
   const plain = await exportPage({ w: 30, h: 20 });
   await plain.click("[data-use=png]");
@@ -284,14 +300,8 @@ test("templates keep the style options and logo, replace by title and leave the 
   await page.selectOption("#interval", "5");
   await page.uncheck("#stats");
   await page.setInputFiles("#logo", { name: "logo.png", mimeType: "image/png", buffer: await logoPng(page) });
-  // The fitted logo (320 × 80) stands at the heading's top right, in place of the product tag.
-  const logoShown = () => page.waitForFunction(() => {
-    const canvas = document.getElementById("proofCanvas");
-    const k = canvas.width / 1380;
-    const [r, g, b] = canvas.getContext("2d").getImageData(Math.round((1380 - 142) * k), Math.round(36 * k), 1, 1).data;
-    return r < 60 && g > 80 && b > 70;
-  });
-  await logoShown();
+  // The fitted logo stands at the heading's top right, in place of the product tag.
+  await logoShown(page);
   const saveAs = async (name) => {
     await page.click("#remember");
     await page.fill("#templateName", name);
@@ -315,7 +325,7 @@ test("templates keep the style options and logo, replace by title and leave the 
   await page.click("#forgetLogo");
   await page.selectOption("#template", "saved0");
   assert.deepEqual([await page.inputValue("#author"), await page.isChecked("#stats"), await page.inputValue("#sheetName")], ["小林", false, "我的名字"]);
-  await logoShown();
+  await logoShown(page);
 
   // Saving under an existing title without a logo keeps its place and drops its logo.
   await page.click("#forgetLogo");
@@ -326,6 +336,48 @@ test("templates keep the style options and logo, replace by title and leave the 
   assert.equal(await page.inputValue("#template"), "saved0");
   assert.deepEqual(page.errors, []);
 });
+
+test("the logo is chosen through a captioned button, and the same file again after a template took it away", async () => {
+  const page = await exportPage({ w: 20, h: 20 });
+  await page.click("#extra summary");
+  await page.click("#remember");
+  await page.fill("#templateName", "没有标志");
+  await page.press("#templateName", "Enter");
+  assert.equal(await toastText(page), "模板存好了");
+  await page.evaluate(() => (document.getElementById("toast").hidden = true));
+  // No platform file control with its own words: the field hides behind the button.
+  assert.equal(await page.isVisible("#logo"), false);
+  assert.equal(await page.textContent("#logoPick"), "选择图片");
+  const pick = async (file) => {
+    const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click("#logoPick")]);
+    await chooser.setFiles(file);
+  };
+  const logo = { name: "logo.png", mimeType: "image/png", buffer: await logoPng(page) };
+
+  await pick(logo);
+  await logoShown(page);
+  // The field is empty again at once, so that choosing logo.png again is a change.
+  assert.equal(await page.evaluate(() => document.getElementById("logo").files.length), 0);
+  await page.selectOption("#template", "saved0");
+  await logoShown(page, false);
+  await pick(logo);
+  await logoShown(page);
+
+  await pick({ name: "broken.png", mimeType: "image/png", buffer: Buffer.from("not a picture") });
+  assert.equal(await toastText(page), "标志图片打不开");
+  await logoShown(page, false);
+  assert.deepEqual(page.errors, []);
+});
+
+/** Waits until the fitted logo (320 × 80) stands, or no longer stands, at the preview's top right. */
+function logoShown(page, shown = true) {
+  return page.waitForFunction((shown) => {
+    const canvas = document.getElementById("proofCanvas");
+    const k = canvas.width / 1380;
+    const [r, g, b] = canvas.getContext("2d").getImageData(Math.round((1380 - 142) * k), Math.round(36 * k), 1, 1).data;
+    return (r < 60 && g > 80 && b > 70) === shown;
+  }, shown);
+}
 
 /** A 400 × 100 PNG made by the page's own canvas. */
 async function logoPng(page) {

@@ -279,9 +279,13 @@ onWire(() => {
   options.addEventListener("input", schedule);
   options.addEventListener("change", schedule);
   $("template").addEventListener("change", chooseTemplate);
+  // The platform's own file control would show its own words: a captioned button opens it.
+  $("logoPick").addEventListener("click", () => $("logo").click());
   $("logo").addEventListener("change", async () => {
     const file = $("logo").files[0];
     if (!file) return;
+    // Cleared, so that choosing the same file again (after a template replaced it) loads it again.
+    $("logo").value = "";
     const address = URL.createObjectURL(file);
     try {
       await setLogo(address);
