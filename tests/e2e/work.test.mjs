@@ -165,6 +165,65 @@ test("a stroke paints the cells of its line; undo and redo bring the grids back"
   await page.close();
 });
 
+test("after each edit and page trip the board shows what a whole repaint of the grid shows", async () => {
+  const page = await open("#retouch");
+  // The board canvas's pixels now, compared with the pixels after two look switches repaint it whole.
+  const matchesWholePaint = () =>
+    page.evaluate(() => {
+      const c = document.getElementById("board");
+      const pixels = () => c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      const now = pixels();
+      const view = document.getElementById("view");
+      const look = view.value;
+      for (const v of [look === "pixel" ? "beads" : "pixel", look]) {
+        view.value = v;
+        view.dispatchEvent(new Event("change"));
+      }
+      const whole = pixels();
+      return now.length === whole.length && now.every((v, i) => v === whole[i]);
+    });
+  // Each stroke crosses cells of its own.
+  let strokes = 0;
+  const stroke = async () => {
+    const k = 6 * strokes++;
+    const [x0, y0] = await cellPoint(page, 2, 3 + k);
+    const [x1, y1] = await cellPoint(page, 30, 10 + k);
+    await page.mouse.move(x0, y0);
+    await page.mouse.down();
+    await page.mouse.move(x1, y1, { steps: 4 });
+    await page.mouse.up();
+  };
+  const bucket = async () => {
+    await page.locator('#rail [data-tool="PaintBucket"]').click();
+    const [x, y] = await cellPoint(page, 0, 0);
+    await page.mouse.click(x, y);
+    await page.locator('#rail [data-tool="Pencil"]').click();
+  };
+  const undo = () => page.locator("#strip .undo").click();
+  const redo = () => page.keyboard.press("Control+Shift+Z");
+  const trip = async () => {
+    await page.evaluate(async () => (await import("./app.js")).go("make"));
+    await page.evaluate(async () => (await import("./app.js")).go("retouch"));
+  };
+  // The check repaints whole, so each sequence starts from a whole paint and is checked at its end.
+  const sequences = [
+    ["stroke", [stroke]],
+    ["stroke, undo", [stroke, undo]],
+    ["stroke, undo, redo", [stroke, undo, redo]],
+    ["bucket, undo", [bucket, undo]],
+    ["stroke, mirror", [stroke, () => page.locator("#mirror").click()]],
+    ["stroke, trip to the make page and back, undo", [stroke, trip, undo]],
+  ];
+  for (const [name, steps] of sequences) {
+    const before = await state(page, (S) => Array.from(S.cells));
+    for (const step of steps) await step();
+    if (steps.at(-1) !== undo) assert.notDeepEqual(await state(page, (S) => Array.from(S.cells)), before, name);
+    assert.equal(await matchesWholePaint(), true, name);
+  }
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test("a finger drawn over the board paints a stroke instead of scrolling the page", async () => {
   const page = await open("#retouch", { touch: true });
   const ink = await state(page, (S) => S.ink);

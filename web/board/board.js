@@ -4,7 +4,7 @@ import { $, S, toast, dialog, close, press, isNarrow, hooks, zoneKey } from "../
 import { insets as marginsFor, shownArea, layout, zoomLabel, zoomed, gridPixels, readCalibration, defaultCalibration,
   calibrationTop, beadRatio } from "./view.js";
 import { spriteCache, beadSprite } from "./sprites.js";
-import { paintWhole, drawCellOn, paintAssembly } from "./paint.js";
+import { paintWhole, paintChanges, drawCellOn, paintAssembly } from "./paint.js";
 import { write } from "../work/storage.js";
 
 export { beadSprite };
@@ -13,6 +13,8 @@ export { dark } from "./view.js";
 const scaleKey = "tovel-scale";
 let sprites = null;
 let ctx = null;
+// The cells the whole-grid canvas shows now, or null when it shows something else (the make page's board).
+let shown = null;
 
 /** The shown area of the board. */
 export function grid() {
@@ -128,21 +130,33 @@ export function paint() {
   if (S.page === "make") {
     sprites = null;
     ctx = null;
+    shown = null;
     paintBoard();
     scaleQuality();
     return;
   }
   const px = gridPixels(S.w, S.h);
   S.px = px;
-  sprites = spriteCache(look(), S.pal, px, beadRatio(S.real, S.spec.diameter, S.spec.pitch));
-  ctx = paintWhole(canvas, S.cells, S.w, S.h, sprites);
+  const ratio = beadRatio(S.real, S.spec.diameter, S.spec.pitch);
+  const same = sprites && sprites.look === look() && sprites.pal === S.pal && sprites.px === px && sprites.ratio === ratio;
+  if (same && shown && shown.length === S.cells.length && canvas.width === px * S.w && canvas.height === px * S.h) {
+    // The same drawing of a grid of the same size: only the cells that differ from the canvas are redrawn.
+    paintChanges(ctx, S.cells, shown, S.w, S.h, sprites);
+    shown.set(S.cells);
+  } else {
+    if (!same) sprites = spriteCache(look(), S.pal, px, ratio);
+    ctx = paintWhole(canvas, S.cells, S.w, S.h, sprites);
+    shown = Int16Array.from(S.cells);
+  }
   scaleQuality();
   $("view").value = S.pixel ? "pixel" : S.beads ? "beads" : "grid";
 }
 
 /** Clears cell i's square on the whole-grid canvas and draws its sprite. */
 export function drawCell(i) {
-  if (ctx && sprites) drawCellOn(ctx, S.cells, S.w, sprites, i);
+  if (!ctx || !sprites) return;
+  drawCellOn(ctx, S.cells, S.w, sprites, i);
+  if (shown) shown[i] = S.cells[i];
 }
 
 /** Paints the board being assembled (make page). */

@@ -12,6 +12,18 @@ export function drawCellOn(ctx, cells, w, sprites, i) {
   ctx.drawImage(sprites.get(cells[i]), x, y);
 }
 
+// Copies the sprites of cells x0 … x1 − 1 of row y into out, a pixel buffer `stride` pixels wide, from
+// pixel `at` on (the top-left pixel of cell (x0, y)). `words` holds each sprite's pixels by id + 1,
+// filled on first use: a plain array lookup keeps the copy loop tight.
+function composeRow(out, at, stride, cells, w, y, x0, x1, sprites, words) {
+  const px = sprites.px;
+  for (let x = x0, o0 = at; x < x1; x++, o0 += px) {
+    const id = cells[y * w + x];
+    const p = words[id + 1] || (words[id + 1] = sprites.pixels(id));
+    for (let r = 0, q = 0, o = o0; r < px; r++, o += stride) for (let c = 0; c < px; c++, q++) out[o + c] = p[q];
+  }
+}
+
 /**
  * Sizes the canvas for the whole grid and draws every cell, row-major. The cells are composed in one
  * pixel buffer from each sprite's pixels and put at once: a canvas call per cell costs seconds on a
@@ -25,25 +37,34 @@ export function paintWhole(canvas, cells, w, h, sprites) {
   const ctx = canvas.getContext("2d");
   const img = ctx.createImageData(W, px * h);
   const out = new Uint32Array(img.data.buffer);
-  const pixels = new Map();
-  const pixelsOf = (id) => {
-    let p = pixels.get(id);
-    if (!p) {
-      const s = sprites.get(id);
-      p = new Uint32Array(s.getContext("2d").getImageData(0, 0, px, px).data.buffer);
-      pixels.set(id, p);
-    }
-    return p;
-  };
-  for (let y = 0; y < h; y++) {
-    for (let x = 0; x < w; x++) {
-      const p = pixelsOf(cells[y * w + x]);
-      let o = y * px * W + x * px;
-      for (let r = 0, q = 0; r < px; r++, o += W) for (let c = 0; c < px; c++, q++) out[o + c] = p[q];
-    }
-  }
+  const words = [];
+  for (let y = 0; y < h; y++) composeRow(out, y * px * W, W, cells, w, y, 0, w, sprites, words);
   ctx.putImageData(img, 0, 0);
   return ctx;
+}
+
+/**
+ * Redraws, on a canvas that paintWhole filled with the grid `before`, the cells where `cells` differs:
+ * in each row the run from its first to its last changed cell, composed and put as paintWhole does, so
+ * the canvas ends pixel for pixel as a whole paint of `cells` would leave it. Answers the rows redrawn.
+ */
+export function paintChanges(ctx, cells, before, w, h, sprites) {
+  const px = sprites.px;
+  const words = [];
+  let rows = 0;
+  for (let y = 0; y < h; y++) {
+    const row = y * w;
+    let x0 = 0;
+    while (x0 < w && cells[row + x0] === before[row + x0]) x0++;
+    if (x0 === w) continue;
+    let x1 = w;
+    while (cells[row + x1 - 1] === before[row + x1 - 1]) x1--;
+    const img = ctx.createImageData((x1 - x0) * px, px);
+    composeRow(new Uint32Array(img.data.buffer), 0, (x1 - x0) * px, cells, w, y, x0, x1, sprites, words);
+    ctx.putImageData(img, x0 * px, y * px);
+    rows++;
+  }
+  return rows;
 }
 
 /**

@@ -72,13 +72,27 @@ function codeSprite(hex, code, size) {
 }
 
 /**
- * A sprite cache for one full paint: `get(id)` builds the sprite of palette index id (−1 empty) once.
+ * A sprite cache for one look, palette, cell size and bead scale: `get(id)` builds the sprite of palette
+ * index id (−1 empty) once.
  * look is "beads", "pixel" or "grid"; ratio is the bead's scale.
  */
 export function spriteCache(look, pal, px, ratio) {
   const cache = new Map();
+  const words = new Map();
   return {
     px,
+    look,
+    pal,
+    ratio,
+    /** The sprite's pixels as 32-bit words, row-major, read once. */
+    pixels(id) {
+      let p = words.get(id);
+      if (!p) {
+        p = new Uint32Array(this.get(id).getContext("2d").getImageData(0, 0, px, px).data.buffer);
+        words.set(id, p);
+      }
+      return p;
+    },
     get(id) {
       let s = cache.get(id);
       if (!s) {
