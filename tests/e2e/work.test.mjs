@@ -396,6 +396,17 @@ test("a picked colour shows first in the tray at 0; the swap replaces it whole",
   await page.close();
 });
 
+test("the all-colours button follows the window across the narrow layout's edge", async () => {
+  const page = await open("#retouch");
+  const label = () => page.locator("#allColors").textContent();
+  assert.equal(await label(), "全部 221 色");
+  await page.setViewportSize({ width: 700, height: 900 });
+  await page.waitForFunction(() => document.getElementById("allColors").textContent === "全部颜色");
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.waitForFunction(() => document.getElementById("allColors").textContent === "全部 221 色");
+  await page.close();
+});
+
 test("a chosen picture's request carries the fields of its look and level", async (t) => {
   const page = await open("#adjust");
   if (!(await page.evaluate(() => typeof areaGrid === "function"))) {
