@@ -224,6 +224,34 @@ test("after each edit and page trip the board shows what a whole repaint of the 
   await page.close();
 });
 
+test("Ctrl+Z while a stroke is still being drawn takes back the whole stroke and nothing before it", async () => {
+  for (const earlier of [false, true]) {
+    const page = await open("#retouch");
+    const ink = await state(page, (S) => S.ink);
+    await state(page, (S) => { S.cells.fill(-1); });
+    const at = async (x, y) => page.mouse.move(...(await cellPoint(page, x, y)), { steps: 3 });
+    if (earlier) {
+      await at(20, 20);
+      await page.mouse.down();
+      await page.mouse.up();
+    }
+    const before = await state(page, (S) => Array.from(S.cells));
+    await at(0, 2);
+    await page.mouse.down();
+    await at(5, 2);
+    await page.keyboard.press("Control+z");
+    // The button is still held: moving on paints nothing more.
+    await at(11, 2);
+    await page.mouse.up();
+    assert.deepEqual(await state(page, (S) => Array.from(S.cells)), before, `earlier edit: ${earlier}`);
+    assert.deepEqual(await state(page, (S) => [S.undo.length, S.redo.length]), [earlier ? 1 : 0, 1]);
+    await page.keyboard.press("Control+Shift+Z");
+    const row = await state(page, (S) => Array.from(S.cells.slice(2 * S.w, 2 * S.w + 12)));
+    assert.deepEqual(row, [...Array(6).fill(ink), ...Array(6).fill(-1)]);
+    await page.close();
+  }
+});
+
 test("a finger drawn over the board paints a stroke instead of scrolling the page", async () => {
   const page = await open("#retouch", { touch: true });
   const ink = await state(page, (S) => S.ink);
@@ -393,6 +421,17 @@ test("a picked colour shows first in the tray at 0; the swap replaces it whole",
   await options.first().click();
   assert.equal(await state(page, (S) => S.cells[53]), Number(to));
   assert.match(await page.locator("#toast").textContent(), new RegExp(`${code} 都换成 .* 了`));
+  await page.close();
+});
+
+test("the all-colours button follows the window across the narrow layout's edge", async () => {
+  const page = await open("#retouch");
+  const label = () => page.locator("#allColors").textContent();
+  assert.equal(await label(), "全部 221 色");
+  await page.setViewportSize({ width: 700, height: 900 });
+  await page.waitForFunction(() => document.getElementById("allColors").textContent === "全部颜色");
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.waitForFunction(() => document.getElementById("allColors").textContent === "全部 221 色");
   await page.close();
 });
 

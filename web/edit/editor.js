@@ -134,12 +134,19 @@ function up(e, cancelled) {
   if (!contacts.size) moving = false;
 }
 
+// A history step taken while a stroke is being drawn first closes the stroke as an edit of its own, so
+// the step takes back the whole stroke; the held pointer then paints no more.
+function closeStroke() {
+  if (stroke) endStroke(false);
+}
+
 function keys(e) {
   if (!(e.ctrlKey || e.metaKey) || e.key.toLowerCase() !== "z") return;
   if ($("modal").open || (S.page !== "adjust" && S.page !== "retouch")) return;
   const f = document.activeElement;
   if (f && (f.tagName === "TEXTAREA" || (f.tagName === "INPUT" && f.type !== "range"))) return;
   e.preventDefault();
+  closeStroke();
   const b = document.querySelector(e.shiftKey ? "#strip .redo" : "#strip .undo");
   if (b && !b.disabled) b.click();
 }
@@ -147,8 +154,16 @@ function keys(e) {
 /** Wires the mirror, the undo and redo controls, the pointer and the keys. */
 export function initEditor() {
   $("mirror").addEventListener("click", () => S.cells && mirror());
-  for (const b of all(".undo")) b.addEventListener("click", undo);
-  for (const b of all(".redo")) b.addEventListener("click", redo);
+  for (const b of all(".undo"))
+    b.addEventListener("click", () => {
+      closeStroke();
+      undo();
+    });
+  for (const b of all(".redo"))
+    b.addEventListener("click", () => {
+      closeStroke();
+      redo();
+    });
   const stage = $("stage");
   stage.addEventListener("pointerdown", (e) => {
     if (e.target.closest("#split, #viewer, #rail, #strip, #hint")) return;

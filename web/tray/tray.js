@@ -1,5 +1,5 @@
 // The retouch page's colour controls: the tray, the picker, the whole-colour swap and the merge hint.
-import { $, all, S, press, toast, dialog, close, isNarrow, measureWord, strays, hooks, lab } from "../work/frame.js";
+import { $, all, S, press, toast, dialog, close, isNarrow, onNarrow, measureWord, strays, hooks, lab } from "../work/frame.js";
 import { checkpoint, refresh } from "../work/changes.js";
 import { choose } from "../edit/rail.js";
 import { trayRows, pickerMatches, swapCandidates, hintKey, hintTexts, applyMerge, applySwap } from "./rows.js";
@@ -160,4 +160,6 @@ export function renderHint() {
 export function initTray() {
   $("swapInk").addEventListener("click", () => swap(S.ink));
   $("allColors").addEventListener("click", () => picker(select));
+  // The all-colours button is worded by layout.
+  onNarrow(updateInk);
 }
